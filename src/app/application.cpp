@@ -1,0 +1,94 @@
+#include "app/application.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+
+#include "app/dispatch.h"
+#include "app/publisher.h"
+#include "color/channel_handlers.h"
+#include "color/color_state.h"
+#include "color/preview.h"
+#include "picking/picking.h"
+#include "ui/control_ops.h"
+#include "ui/controls.h"
+#include "ui/events.h"
+
+namespace {
+
+QApplication* toolkit = nullptr;
+
+// Qt is given a fixed command line: the program takes no arguments.
+int toolkit_argc = 1;
+char toolkit_name[] = "tintora";
+char* toolkit_argv[] = {toolkit_name, nullptr};
+
+void start_toolkit() {
+    // Tests bring their own application object.
+    if (QApplication::instance()) return;
+    toolkit = new QApplication(toolkit_argc, toolkit_argv);
+}
+
+}  // namespace
+
+void start_application() {
+    red = green = blue = 0;
+    picking_active = 0;
+    cursor_x = cursor_y = 0;
+    start_toolkit();
+    load_font(FONT_BUTTON, "Arial", 9);
+    load_font(FONT_CHANNEL, "Arial Black", 10);
+    build_main_window(0, 0, 575, 170);
+    set_window_title(main_window, Text(U"Tintora - V1.1 - ") + publisher_address);
+    set_control_text(red_field, U"0");
+    set_control_text(green_field, U"0");
+    set_control_text(blue_field, U"0");
+    fill_preview_black();
+    picking_active = 0;
+    bind_stop_key();
+    acquire_screen_dc();
+}
+
+int pass_wait_ms() {
+    if (!picking_active) return 100;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen ? screen->refreshRate() : 0.0;
+    if (rate < 1.0) return 16;
+    return std::clamp(static_cast<int>(1000.0 / rate), 1, 100);
+}
+
+Event run_pass(int wait_ms) {
+    const Event event = wait_event(wait_ms);
+    dispatch_event(event);
+    if (picking_active) sample_desktop_pixel();
+    clamp_channel_fields();
+    return event;
+}
+
+void run_application() {
+    start_application();
+    while (run_pass(pass_wait_ms()).kind != EVENT_CLOSE) {
+    }
+    shutdown_application();
+}
+
+void release_application() {
+    release_screen_dc();
+    unbind_stop_key();
+    destroy_main_window();
+    clear_events();
+    delete toolkit;
+    toolkit = nullptr;
+}
+
+void shutdown_application() {
+    release_application();
+    std::exit(0);
+}
+
+void quit_application() {
+    shutdown_application();
+}

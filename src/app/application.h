@@ -1,0 +1,28 @@
+// Start-up, the main loop and shutdown. Everything runs on the one GUI
+// thread; there are no timers of the program's own and no worker threads.
+#pragma once
+
+#include "ui/events.h"
+
+// The entry point: starts up, runs passes until the window is closed, then
+// shuts down. Ends the process with exit code 0.
+[[noreturn]] void run_application();
+
+// Start-up in its fixed order, up to the first pass of the loop.
+void start_application();
+
+// One pass of the main loop, waiting at most `wait_ms` for input; returns
+// the event that the pass handed out.
+Event run_pass(int wait_ms);
+
+// The wait of one pass: the display's frame interval while picking, so the
+// swatch follows the cursor smoothly, and otherwise 100 ms.
+int pass_wait_ms();
+
+// Releases the screen, the window and the toolkit, in that order.
+void release_application();
+
+[[noreturn]] void shutdown_application();
+
+// The handler of "Exit": ends the program at once, in the middle of its pass.
+[[noreturn]] void quit_application();

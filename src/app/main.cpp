@@ -1,0 +1,6 @@
+#include "app/application.h"
+
+// Tintora takes no command-line arguments.
+int main() {
+    run_application();
+}

@@ -1,0 +1,108 @@
+// The X11 screen, read over a connection of our own beside Qt's: the pointer
+// on the root window and a 1x1 image of the root window under it. Both are
+// in the server's physical pixels, whatever scaling Qt applies.
+#include <cstdlib>
+#include <memory>
+
+#include <xcb/xcb.h>
+
+#include "picking/pixel_format.h"
+#include "picking/screen.h"
+
+struct ScreenDc {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    int bytes_per_pixel = 0;
+    bool most_significant_first = false;
+    std::uint32_t red_mask = 0;
+    std::uint32_t green_mask = 0;
+    std::uint32_t blue_mask = 0;
+};
+
+namespace {
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> own(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+bool describe_root(ScreenDc& dc, const xcb_setup_t* setup, const xcb_screen_t* screen) {
+    dc.root = screen->root;
+    dc.most_significant_first = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == screen->root_depth) {
+            dc.bytes_per_pixel = formats.data->bits_per_pixel / 8;
+        }
+    }
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen->root_visual) {
+                dc.red_mask = visuals.data->red_mask;
+                dc.green_mask = visuals.data->green_mask;
+                dc.blue_mask = visuals.data->blue_mask;
+            }
+        }
+    }
+    return dc.bytes_per_pixel >= 1 && dc.bytes_per_pixel <= 4 && dc.red_mask != 0;
+}
+
+}  // namespace
+
+ScreenDc* screen_open() {
+    int number = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &number);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    auto screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < number && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    auto dc = std::make_unique<ScreenDc>();
+    dc->connection = connection;
+    if (!screens.rem || !describe_root(*dc, setup, screens.data)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return dc.release();
+}
+
+void screen_close(ScreenDc* screen) {
+    if (!screen) return;
+    xcb_disconnect(screen->connection);
+    delete screen;
+}
+
+std::optional<ScreenPoint> screen_cursor(ScreenDc* screen) {
+    if (!screen) return std::nullopt;
+    const auto reply = own(xcb_query_pointer_reply(
+        screen->connection, xcb_query_pointer(screen->connection, screen->root), nullptr));
+    // On a multi-screen display without Xinerama the pointer may be on
+    // another screen, where the root coordinates mean nothing for ours.
+    if (!reply || !reply->same_screen) return std::nullopt;
+    return ScreenPoint{reply->root_x, reply->root_y};
+}
+
+std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
+    if (!screen || x < -32768 || x > 32767 || y < -32768 || y > 32767) return std::nullopt;
+    // Outside the screen the server answers with an error and no image.
+    const auto reply = own(
+        xcb_get_image_reply(screen->connection,
+                            xcb_get_image(screen->connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          screen->root, static_cast<std::int16_t>(x),
+                                          static_cast<std::int16_t>(y), 1, 1, ~std::uint32_t{0}),
+                            nullptr));
+    if (!reply || xcb_get_image_data_length(reply.get()) < screen->bytes_per_pixel) {
+        return std::nullopt;
+    }
+    const std::uint32_t raw = raw_pixel(xcb_get_image_data(reply.get()), screen->bytes_per_pixel,
+                                        screen->most_significant_first);
+    return packed_from_raw(raw, screen->red_mask, screen->green_mask, screen->blue_mask);
+}

@@ -1,0 +1,254 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "support/app_fixture.h"
+#include "ui/control_ops.h"
+#include "ui/controls.h"
+#include "ui/preview_canvas.h"
+
+namespace {
+
+using MainWindow = AppTest;
+
+QWidget* area() {
+    return red_slider->parentWidget();
+}
+
+TEST_F(MainWindow, HasAFixedInnerSizeAndNoMaximizeBox) {
+    EXPECT_EQ(main_window->size(), QSize(575, 170));
+    EXPECT_EQ(main_window->minimumSize(), QSize(575, 170));
+    EXPECT_EQ(main_window->maximumSize(), QSize(575, 170));
+    const Qt::WindowFlags flags = main_window->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+}
+
+TEST_F(MainWindow, MenuBarTakesItsHeightFromTheInnerArea) {
+    const auto* bar = main_window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(area()->mapTo(main_window, QPoint(0, 0)), QPoint(0, bar->height()));
+    EXPECT_EQ(area()->width(), 575);
+    EXPECT_EQ(area()->height(), 170 - bar->height());
+    // The lowest control edge, the bottom of the frames, stays inside.
+    EXPECT_LE(bar->height() + 140, 170);
+}
+
+TEST_F(MainWindow, MenuBarHoldsThreePlainItems) {
+    const auto* bar = main_window->findChild<QMenuBar*>();
+    const QList<QAction*> menus = bar->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "Menu");
+    EXPECT_EQ(menus[1]->text(), "Help");
+    const QList<QAction*> first = menus[0]->menu()->actions();
+    const QList<QAction*> second = menus[1]->menu()->actions();
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(first[0]->text(), "Exit");
+    EXPECT_EQ(second[0]->text(), "Help");
+    EXPECT_EQ(second[1]->text(), "Stop picking");
+    for (QAction* item : {first[0], second[0], second[1]}) {
+        EXPECT_TRUE(item->shortcut().isEmpty());
+        EXPECT_FALSE(item->isCheckable());
+        EXPECT_FALSE(item->isSeparator());
+    }
+}
+
+struct ControlCase {
+    const char* name;
+    QWidget* control;
+    QRect geometry;
+    const char* text;
+};
+
+QString text_of_control(QWidget* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
+    if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) return frame->title();
+    return QString();
+}
+
+TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
+    const ControlCase cases[] = {
+        {"preview", preview_canvas, {20, 25, 140, 105}, ""},
+        {"red slider", red_slider, {230, 25, 175, 20}, ""},
+        {"green slider", green_slider, {230, 50, 175, 20}, ""},
+        {"blue slider", blue_slider, {230, 75, 175, 20}, ""},
+        {"red field", red_field, {190, 25, 35, 20}, "0"},
+        {"green field", green_field, {190, 50, 35, 20}, "0"},
+        {"blue field", blue_field, {190, 75, 35, 20}, "0"},
+        {"hex field", hex_field, {200, 105, 80, 20}, ""},
+        {"palette", palette_button, {295, 105, 110, 25}, "Color Palet"},
+        {"hex label", hex_label, {165, 107, 30, 20}, "HEX:"},
+        {"red label", red_label, {165, 25, 20, 20}, "R:"},
+        {"green label", green_label, {165, 50, 20, 20}, "G:"},
+        {"blue label", blue_label, {165, 75, 20, 20}, "B:"},
+        {"convert frame", convert_frame, {5, 5, 410, 135}, "RGB to HEX and back"},
+        {"pick frame", pick_frame, {420, 5, 145, 135}, "Pick color from desktop"},
+        {"pick button", pick_button, {430, 25, 125, 25}, "Start Picking"},
+        {"stop hint", stop_hint_label, {430, 55, 120, 20}, "Press S key to stop"},
+        {"hover hint",
+         hover_hint_label,
+         {430, 80, 125, 45},
+         "When picking, only hover, dont click anywhere"},
+    };
+    for (const ControlCase& c : cases) {
+        QWidget* control = c.control;
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(control->parentWidget(), area()) << c.name;
+        EXPECT_EQ(control->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(text_of_control(control), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_TRUE(control->isVisible()) << c.name;
+    }
+}
+
+TEST_F(MainWindow, SlidersAndFieldsAreSetUpAsSpecified) {
+    for (QSlider* slider : {red_slider, green_slider, blue_slider}) {
+        EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+        EXPECT_EQ(slider->minimum(), 0);
+        EXPECT_EQ(slider->maximum(), 255);
+        EXPECT_EQ(slider->tickPosition(), QSlider::TicksBelow);
+        EXPECT_EQ(slider->tickInterval(), 1);
+        EXPECT_EQ(slider->value(), 0);
+    }
+    for (QLineEdit* field : {red_field, green_field, blue_field, hex_field}) {
+        EXPECT_TRUE(field->hasFrame());
+        EXPECT_EQ(field->maxLength(), std::numeric_limits<int>::max());
+    }
+    EXPECT_EQ(hex_field->validator(), nullptr);
+    EXPECT_EQ(preview_canvas->focusPolicy(), Qt::NoFocus);
+    for (QWidget* quiet : std::initializer_list<QWidget*>{hex_label, red_label, convert_frame,
+                                                          pick_frame, hover_hint_label}) {
+        EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+TEST_F(MainWindow, FontsHaveTheirPixelHeightsAt96Dpi) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96);
+    EXPECT_EQ(palette_button->font().pixelSize(), 12);
+    EXPECT_EQ(QFontInfo(palette_button->font()).family(), "Liberation Sans");
+    EXPECT_EQ(palette_button->font().weight(), QFont::Normal);
+    for (QLabel* label : {red_label, green_label, blue_label}) {
+        EXPECT_EQ(label->font().pixelSize(), 13);
+        EXPECT_EQ(QFontInfo(label->font()).family(), "Liberation Sans");
+        EXPECT_TRUE(QFontInfo(label->font()).bold());
+    }
+    // Everything else keeps the default GUI font.
+    EXPECT_EQ(pick_button->font(), QApplication::font(pick_button));
+    EXPECT_EQ(hex_label->font(), QApplication::font(hex_label));
+}
+
+TEST_F(MainWindow, LabelsArePaintedInTheirColors) {
+    const struct {
+        QLabel* label;
+        QColor background;
+    } channels[] = {{red_label, QColor(255, 0, 0)},
+                    {green_label, QColor(0, 128, 0)},
+                    {blue_label, QColor(0, 0, 255)}};
+    for (const auto& c : channels) {
+        EXPECT_EQ(c.label->palette().color(QPalette::WindowText), QColor(253, 253, 253));
+        EXPECT_TRUE(c.label->autoFillBackground());
+        // A corner of the label, away from its letter, shows the background.
+        const QImage shown = c.label->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), c.background);
+    }
+    EXPECT_EQ(hover_hint_label->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    EXPECT_FALSE(hover_hint_label->autoFillBackground());
+    EXPECT_TRUE(hover_hint_label->wordWrap());
+}
+
+TEST_F(MainWindow, StartsInItsStartState) {
+    EXPECT_EQ(main_window->windowTitle(), "Tintora - V1.1 - https://tintora.example");
+    EXPECT_EQ(red_field->text(), "0");
+    EXPECT_EQ(green_field->text(), "0");
+    EXPECT_EQ(blue_field->text(), "0");
+    EXPECT_EQ(hex_field->text(), "");
+    EXPECT_TRUE(swatch_is(Qt::black));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == nullptr || focused == main_window);
+}
+
+TEST_F(MainWindow, TabVisitsTheControlsInCreationOrder) {
+    const std::vector<QWidget*> order = {red_slider, green_slider,   blue_slider,
+                                         red_field,  green_field,    blue_field,
+                                         hex_field,  palette_button, pick_button};
+    QApplication::setActiveWindow(main_window);
+    for (std::size_t lap = 0; lap < order.size() + 1; ++lap) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main_window,
+                        Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[lap % order.size()]) << "Tab " << lap + 1;
+    }
+    // Back from red_slider to pick_button, then down the list.
+    for (std::size_t lap = 0; lap < order.size(); ++lap) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), order[(2 * order.size() - 1 - lap) % order.size()])
+            << "Shift+Tab " << lap + 1;
+    }
+}
+
+TEST_F(MainWindow, ShiftTabWithNoFocusGoesToPickButton) {
+    QApplication::setActiveWindow(main_window);
+    QTest::keyClick(main_window, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), pick_button);
+}
+
+TEST_F(MainWindow, FramesLieBeneathTheControlsTheyEnclose) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             red_slider, red_field, hex_field, palette_button, pick_button, red_label}) {
+        const QPoint centre = control->geometry().center();
+        EXPECT_EQ(area()->childAt(centre), control) << control->metaObject()->className();
+    }
+}
+
+TEST_F(MainWindow, ChannelFieldsTakeOnlyDigitsFromTheKeyboard) {
+    red_field->setFocus();
+    red_field->clear();
+    QTest::keyClicks(red_field, "1a2-3 .");
+    EXPECT_EQ(red_field->text(), "123");
+    hex_field->setFocus();
+    QTest::keyClicks(hex_field, "#aZ 9");
+    EXPECT_EQ(hex_field->text(), "#aZ 9");
+}
+
+TEST_F(MainWindow, ChannelFieldPasteIsTakenWholeOrRefused) {
+    const struct {
+        const char* clipboard;
+        const char* result;
+    } cases[] = {
+        {"42", "1422"}, {" 42\n", "1422"}, {"4 2", "12"},  {"12a3", "12"},
+        {"-5", "12"},   {"٣", "12"},       {"\t\n", "12"}, {"0007", "100072"},
+    };
+    for (const auto& c : cases) {
+        red_field->setFocus();
+        set_control_text(red_field, U"12");
+        red_field->setCursorPosition(1);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        red_field->paste();
+        EXPECT_EQ(red_field->text(), c.result) << c.clipboard;
+    }
+}
+
+TEST_F(MainWindow, ProgramWritesToSlidersClampToTheirRange) {
+    const struct {
+        std::int64_t position;
+        int shown;
+    } cases[] = {{300, 255}, {-5, 0}, {128, 128}, {INT64_MAX, 255}, {INT64_MIN, 0}};
+    for (const auto& c : cases) {
+        set_slider_position(green_slider, c.position);
+        EXPECT_EQ(get_slider_position(green_slider), c.shown) << c.position;
+    }
+}
+
+}  // namespace
