@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSettings>
 
 #include "app/dispatch.h"
 #include "app/publisher.h"
@@ -27,6 +28,12 @@ char toolkit_name[] = "tintora";
 char* toolkit_argv[] = {toolkit_name, nullptr};
 
 void start_toolkit() {
+    // Tintora keeps no settings, but Qt's color dialog saves its custom
+    // colors in a per-user file shared by all Qt programs when it closes.
+    // Per-user settings are pointed at a place where no file can be made.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
     // Tests bring their own application object.
     if (QApplication::instance()) return;
     toolkit = new QApplication(toolkit_argc, toolkit_argv);

@@ -1,0 +1,47 @@
+// Drives the real tintora binary on an XSession the way a user does: real
+// clicks and keys through xdotool, and what the screen shows read back.
+#pragma once
+
+#include <string>
+
+#include "support/x_session.h"
+
+class Tintora {
+  public:
+    explicit Tintora(XSession& session, std::map<std::string, std::string> env = {},
+                     double scale = 1.0, const std::string& binary = TINTORA_BINARY);
+
+    // A point of the controls area (coordinates below the menu bar, in
+    // the window's own units) on the screen.
+    struct Point {
+        int x, y;
+    };
+    Point at(double x, double y) const;
+    void click(double x, double y) const;
+    void move_to(double x, double y) const;
+    Rgb swatch() const;
+    // Copies a field's whole text through the clipboard, as a user would.
+    std::string copy_field(double x, double y) const;
+    void type(const std::string& text) const;
+    void key(const std::string& keys) const;
+    // Long enough for a few passes of the main loop to run.
+    static void settle();
+
+    XSession& session;
+    Process process;
+    xcb_window_t window = 0;
+    XSession::Rect inner{};
+    double scale;
+    int menu_bar = 0;  // in window units
+};
+
+// Control centres, in the coordinates of the controls area.
+namespace spot {
+inline constexpr double red_field[] = {207, 35};
+inline constexpr double green_field[] = {207, 60};
+inline constexpr double blue_field[] = {207, 85};
+inline constexpr double hex_field[] = {240, 115};
+inline constexpr double palette_button[] = {350, 117};
+inline constexpr double pick_button[] = {492, 37};
+inline constexpr double swatch[] = {90, 77};
+}  // namespace spot

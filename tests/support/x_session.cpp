@@ -1,0 +1,337 @@
+#include "support/x_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+#include "picking/pixel_format.h"
+
+extern char** environ;
+
+std::ostream& operator<<(std::ostream& out, const Rgb& rgb) {
+    return out << "(" << rgb.red << ", " << rgb.green << ", " << rgb.blue << ")";
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+Process::Process(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::string>& env) {
+    std::map<std::string, std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string item = *entry;
+        const auto equals = item.find('=');
+        if (equals != std::string::npos) merged[item.substr(0, equals)] = item.substr(equals + 1);
+    }
+    for (const auto& [key, value] : env)
+        merged[key] = value;
+    std::vector<std::string> env_items;
+    for (const auto& [key, value] : merged)
+        env_items.push_back(key + "=" + value);
+    std::vector<char*> env_ptrs;
+    for (auto& item : env_items)
+        env_ptrs.push_back(item.data());
+    env_ptrs.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> arg_ptrs;
+    for (auto& arg : args)
+        arg_ptrs.push_back(arg.data());
+    arg_ptrs.push_back(nullptr);
+    if (posix_spawnp(&pid_, arg_ptrs[0], nullptr, nullptr, arg_ptrs.data(), env_ptrs.data()) != 0) {
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+}
+
+Process::~Process() {
+    kill();
+}
+
+Process::Process(Process&& other) noexcept : pid_(other.pid_), status_(other.status_) {
+    other.pid_ = -1;
+}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        kill();
+        pid_ = other.pid_;
+        status_ = other.status_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+    if (status_ || pid_ < 0) return status_;
+    eventually(
+        [&] {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            }
+            return false;
+        },
+        timeout);
+    return status_;
+}
+
+bool Process::running() {
+    return pid_ >= 0 && !wait(std::chrono::milliseconds(0));
+}
+
+void Process::kill() {
+    if (pid_ < 0 || status_) return;
+    ::kill(pid_, SIGTERM);
+    if (!wait(std::chrono::seconds(3))) {
+        ::kill(pid_, SIGKILL);
+        wait(std::chrono::seconds(3));
+    }
+}
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+std::string window_title(xcb_connection_t* c, xcb_window_t window) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, window, atom(c, "_NET_WM_NAME"),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                               nullptr),
+        &std::free);
+    if (!reply) return {};
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+}  // namespace
+
+XSession::XSession(const XSessionOptions& options) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe");
+    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                     "-nolisten", "tcp",        "-noreset"};
+    for (std::size_t i = 0; i < options.screens.size(); ++i) {
+        argv.insert(argv.end(), {"-screen", std::to_string(i), options.screens[i]});
+    }
+    if (options.xinerama) argv.push_back("+xinerama");
+    server_ = Process(argv, {});
+    close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        number.push_back(c);
+    close(ready[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    display_ = ":" + number;
+    connection_ = xcb_connect(display_.c_str(), nullptr);
+    if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot reach Xvfb");
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    screen_ = xcb_setup_roots_iterator(setup).data;
+    root_ = screen_->root;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == screen_->root_depth) {
+            bytes_per_pixel_ = formats.data->bits_per_pixel / 8;
+        }
+    }
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen_->root_visual) {
+                masks_[0] = visuals.data->red_mask;
+                masks_[1] = visuals.data->green_mask;
+                masks_[2] = visuals.data->blue_mask;
+            }
+        }
+    }
+    if (options.window_manager) {
+        window_manager_ = launch({"openbox", "--sm-disable"});
+        const xcb_atom_t check = atom(connection_, "_NET_SUPPORTING_WM_CHECK");
+        const bool up = eventually([&] {
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+                xcb_get_property_reply(
+                    connection_,
+                    xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+                &std::free);
+            return reply && xcb_get_property_value_length(reply.get()) > 0;
+        });
+        if (!up) throw std::runtime_error("openbox did not start");
+    }
+}
+
+XSession::~XSession() {
+    window_manager_.kill();
+    if (connection_) xcb_disconnect(connection_);
+    server_.kill();
+}
+
+int XSession::width() const {
+    return screen_->width_in_pixels;
+}
+int XSession::height() const {
+    return screen_->height_in_pixels;
+}
+int XSession::depth() const {
+    return screen_->root_depth;
+}
+
+std::map<std::string, std::string> XSession::environment() const {
+    return {{"DISPLAY", display_},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"XDG_CONFIG_HOME", dirs_.config.string()},
+            {"XDG_RUNTIME_DIR", dirs_.runtime.string()},
+            {"HOME", dirs_.root.string()}};
+}
+
+Process XSession::launch(const std::vector<std::string>& argv,
+                         std::map<std::string, std::string> extra) const {
+    auto env = environment();
+    for (auto& [key, value] : extra)
+        env[key] = value;
+    return Process(argv, env);
+}
+
+std::string XSession::run(const std::string& command) const {
+    const std::string line = "DISPLAY=" + display_ + " " + command;
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), &pclose);
+    if (!pipe) return {};
+    std::string output;
+    std::array<char, 4096> buffer;
+    std::size_t got = 0;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        output.append(buffer.data(), got);
+    return output;
+}
+
+void XSession::xdotool(const std::string& arguments) const {
+    run("xdotool " + arguments);
+}
+
+Rgb XSession::decode(std::uint32_t raw) const {
+    return {static_cast<int>(channel_from_mask(raw, masks_[0])),
+            static_cast<int>(channel_from_mask(raw, masks_[1])),
+            static_cast<int>(channel_from_mask(raw, masks_[2]))};
+}
+
+Rgb XSession::pixel(int x, int y) const {
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+        xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_,
+                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 1, ~0u),
+            nullptr),
+        &std::free);
+    if (!reply) return {-1, -1, -1};
+    const bool msb = xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    return decode(raw_pixel(xcb_get_image_data(reply.get()), bytes_per_pixel_, msb));
+}
+
+void XSession::paint_root(const std::function<std::uint32_t(int, int)>& raw) const {
+    const int w = width();
+    const int h = height();
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, screen_->root_depth, pixmap, root_,
+                      static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+    const xcb_gcontext_t gc = xcb_generate_id(connection_);
+    xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
+    const bool msb = xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    const int rows_per_request = std::max(1, 60000 / (w * bytes_per_pixel_));
+    std::vector<std::uint8_t> data;
+    for (int top = 0; top < h; top += rows_per_request) {
+        const int rows = std::min(rows_per_request, h - top);
+        data.assign(static_cast<std::size_t>(rows * w * bytes_per_pixel_), 0);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t value = raw(x, top + y);
+                std::uint8_t* out = &data[static_cast<std::size_t>((y * w + x) * bytes_per_pixel_)];
+                for (int b = 0; b < bytes_per_pixel_; ++b) {
+                    const int shift = 8 * (msb ? bytes_per_pixel_ - 1 - b : b);
+                    out[b] = static_cast<std::uint8_t>(value >> shift);
+                }
+            }
+        }
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
+                      static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(rows), 0,
+                      static_cast<std::int16_t>(top), 0, screen_->root_depth,
+                      static_cast<std::uint32_t>(data.size()), data.data());
+    }
+    xcb_change_window_attributes(connection_, root_, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(connection_, 0, root_, 0, 0, 0, 0);
+    xcb_free_gc(connection_, gc);
+    xcb_free_pixmap(connection_, pixmap);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+std::optional<xcb_window_t> XSession::find_window(const std::string& prefix) const {
+    std::vector<xcb_window_t> pending = {root_};
+    while (!pending.empty()) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, window), nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            window_title(connection_, window).rfind(prefix, 0) == 0) {
+            return window;
+        }
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr),
+            &std::free);
+        if (!tree) continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        pending.insert(pending.end(), children,
+                       children + xcb_query_tree_children_length(tree.get()));
+    }
+    return std::nullopt;
+}
+
+XSession::Rect XSession::geometry(xcb_window_t window) const {
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr),
+        &std::free);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr),
+        &std::free);
+    if (!size || !place) return {0, 0, 0, 0};
+    return {place->dst_x, place->dst_y, size->width, size->height};
+}
+
+std::vector<std::uint32_t> XSession::cardinals(xcb_window_t window, const char* property) const {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, window, atom(connection_, property),
+                                                XCB_ATOM_CARDINAL, 0, 64),
+                               nullptr),
+        &std::free);
+    if (!reply) return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values,
+                                      values + xcb_get_property_value_length(reply.get()) / 4);
+}

@@ -1,0 +1,102 @@
+// A private X display for end-to-end tests: Xvfb (optionally with several
+// screens joined by Xinerama), a real window manager, and helpers to start
+// programs on it, send real input with xdotool and read the screen back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "support/scratch_dirs.h"
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Rgb& rgb);
+
+struct XSessionOptions {
+    std::vector<std::string> screens = {"1024x768x24"};
+    bool xinerama = false;
+    bool window_manager = true;
+};
+
+class Process {
+  public:
+    Process() = default;
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+
+    // The exit code, or nothing if it is still running after `timeout`.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    bool running();
+    void kill();
+    pid_t pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+class XSession {
+  public:
+    explicit XSession(const XSessionOptions& options = {});
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+    int width() const;
+    int height() const;
+    int depth() const;
+
+    // The environment a program on this display gets.
+    std::map<std::string, std::string> environment() const;
+    Process launch(const std::vector<std::string>& argv,
+                   std::map<std::string, std::string> extra = {}) const;
+    // Runs a command with DISPLAY set; returns its standard output.
+    std::string run(const std::string& command) const;
+    void xdotool(const std::string& arguments) const;
+
+    Rgb pixel(int x, int y) const;
+    // Sets the root window's background to width x height raw pixels of the
+    // root depth, from `raw(x, y)`.
+    void paint_root(const std::function<std::uint32_t(int, int)>& raw) const;
+    // Decodes a raw pixel of the root visual to 8-bit channels.
+    Rgb decode(std::uint32_t raw) const;
+
+    // The first viewable window whose title starts with `prefix`.
+    std::optional<xcb_window_t> find_window(const std::string& prefix) const;
+    struct Rect {
+        int x, y, width, height;
+    };
+    Rect geometry(xcb_window_t window) const;  // inner area, in root coordinates
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) const;
+
+  private:
+    ScratchDirs dirs_;
+    Process server_;
+    Process window_manager_;
+    std::string display_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    const xcb_screen_t* screen_ = nullptr;
+    std::uint32_t masks_[3] = {};
+    int bytes_per_pixel_ = 4;
+};
+
+// Polls `condition` until it holds or `timeout` passes.
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = std::chrono::seconds(5));
