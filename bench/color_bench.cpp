@@ -14,25 +14,29 @@ namespace {
 
 void BM_parse_number(benchmark::State& state) {
     const Text text = U"  -$7FFF12ab";
-    for (auto _ : state) benchmark::DoNotOptimize(parse_number(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parse_number(text));
 }
 BENCHMARK(BM_parse_number);
 
 void BM_hex_form(benchmark::State& state) {
     std::int64_t value = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(hex_form(++value, 128, 300));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hex_form(++value, 128, 300));
 }
 BENCHMARK(BM_hex_form);
 
 void BM_read_hex_form(benchmark::State& state) {
     const Text text = U"##ff8000##";
-    for (auto _ : state) benchmark::DoNotOptimize(read_hex_form(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_hex_form(text));
 }
 BENCHMARK(BM_read_hex_form);
 
 void BM_pack_color(benchmark::State& state) {
     std::int64_t value = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(pack_color(++value, -1, 300));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pack_color(++value, -1, 300));
 }
 BENCHMARK(BM_pack_color);
 

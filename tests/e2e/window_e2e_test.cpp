@@ -58,9 +58,15 @@ TEST_F(WindowE2E, TypingAHexTextSetsTheColor) {
 
 TEST_F(WindowE2E, ClosingThroughTheWindowManagerEndsWithCodeZero) {
     Tintora app(session);
-    session.xdotool("windowactivate --sync " + std::to_string(app.window));
-    app.key("alt+F4");
-    EXPECT_EQ(app.process.wait(std::chrono::seconds(5)), 0);
+    // Alt+F4 goes to the window that has the focus; under load the window
+    // manager may hand it over a moment after the activation request.
+    std::optional<int> code;
+    for (int attempt = 0; attempt < 3 && !code; ++attempt) {
+        session.xdotool("windowactivate --sync " + std::to_string(app.window));
+        app.key("alt+F4");
+        code = app.process.wait(std::chrono::seconds(3));
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(WindowE2E, ExitFromTheMenuEndsWithCodeZero) {
