@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include <QApplication>
@@ -61,10 +62,19 @@ void start_application() {
 
 int pass_wait_ms() {
     if (!picking_active) return 100;
+    // While picking, passes keep pace with the display, so the swatch
+    // follows the pointer as smoothly as the screen can show it: each wait
+    // ends on the next boundary of a grid of frames.
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point origin = Clock::now();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double rate = screen ? screen->refreshRate() : 0.0;
-    if (rate < 1.0) return 16;
-    return std::clamp(static_cast<int>(1000.0 / rate), 1, 100);
+    const std::chrono::microseconds frame(
+        rate < 1.0 ? 16667 : std::clamp(static_cast<int>(1e6 / rate), 1000, 100000));
+    const auto into_frame =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - origin) % frame;
+    return static_cast<int>(
+        std::chrono::ceil<std::chrono::milliseconds>(frame - into_frame).count());
 }
 
 Event run_pass(int wait_ms) {

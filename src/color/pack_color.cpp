@@ -11,10 +11,10 @@ std::int64_t pack_color(std::int64_t red, std::int64_t green, std::int64_t blue)
     return static_cast<std::int32_t>(packed);
 }
 
-void flood_fill(std::uint32_t* pixels, int width, int height, int stride, std::uint32_t color) {
-    if (width <= 0 || height <= 0) return;
+bool flood_fill(std::uint32_t* pixels, int width, int height, int stride, std::uint32_t color) {
+    if (width <= 0 || height <= 0) return false;
     const std::uint32_t seed = pixels[0];
-    if (seed == color) return;
+    if (seed == color) return false;
     auto at = [&](int x, int y) -> std::uint32_t& {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
                       static_cast<std::size_t>(x)];
@@ -44,4 +44,5 @@ void flood_fill(std::uint32_t* pixels, int width, int height, int stride, std::u
             }
         }
     }
+    return true;
 }

@@ -11,5 +11,6 @@
 std::int64_t pack_color(std::int64_t red, std::int64_t green, std::int64_t blue);
 
 // Paints every pixel 4-connected to (0, 0) that has the seed pixel's exact
-// value. `pixels` is row-major with `stride` values per row.
-void flood_fill(std::uint32_t* pixels, int width, int height, int stride, std::uint32_t color);
+// value. `pixels` is row-major with `stride` values per row. Returns whether
+// any pixel changed: not when the color is the seed's own.
+bool flood_fill(std::uint32_t* pixels, int width, int height, int stride, std::uint32_t color);

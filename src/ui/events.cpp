@@ -1,5 +1,6 @@
 #include "ui/events.h"
 
+#include <algorithm>
 #include <deque>
 
 #include <QAction>
@@ -16,12 +17,16 @@ namespace {
 
 std::deque<Event> queue;
 int program_writes = 0;
+// Set when the window system delivers something: input, or a change to a
+// window. Qt's own timers and socket wake-ups do not count.
+bool input_seen = false;
 
 // Turns the window system's notifications that Qt does not offer as signals
 // (focus changes, the close request, the S key) into queued events.
 class InputWatcher : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->spontaneous()) input_seen = true;
         switch (event->type()) {
             case QEvent::FocusIn:
                 if (is_text_field(watched)) {
@@ -103,8 +108,13 @@ Event wait_event(int timeout_ms) {
     QTimer timeout;
     timeout.setSingleShot(true);
     timeout.setTimerType(Qt::PreciseTimer);
-    timeout.start(timeout_ms);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    timeout.start(std::max(timeout_ms, 0));
+    // Wake-ups that bring no input (a cursor blink, a reply on the X
+    // socket) go back to waiting rather than making a pass of their own.
+    input_seen = false;
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    } while (timeout.isActive() && !input_seen && queue.empty());
     return Event{};
 }
 
@@ -137,15 +147,13 @@ void watch_controls() {
         });
     }
     main_window->installEventFilter(input_watcher());
+    qApp->installEventFilter(input_watcher());
 }
 
 void bind_stop_key() {
     input_watcher()->stop_key_bound = true;
-    qApp->installEventFilter(input_watcher());
 }
 
 void unbind_stop_key() {
-    if (!watcher) return;
-    watcher->stop_key_bound = false;
-    if (qApp) qApp->removeEventFilter(watcher);
+    if (watcher) watcher->stop_key_bound = false;
 }

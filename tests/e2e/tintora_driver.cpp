@@ -14,6 +14,16 @@ Tintora::Tintora(XSession& session_, std::map<std::string, std::string> env, dou
         throw std::runtime_error("the Tintora window did not appear");
     }
     window = *found;
+    // The window manager may still be placing the window: wait for it to rest.
+    XSession::Rect last{-1, -1, -1, -1};
+    int steady = 0;
+    eventually([&] {
+        const XSession::Rect now = session.geometry(window);
+        steady = (now.x == last.x && now.y == last.y && now.width == last.width) ? steady + 1 : 0;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return steady >= 3;
+    });
     // The swatch starts black: its top edge tells where the menu bar ends.
     const bool placed = eventually([&] {
         inner = session.geometry(window);

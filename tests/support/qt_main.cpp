@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Widget tests never reach a real display, the developer's included.
+    if (std::string(std::getenv("QT_QPA_PLATFORM")) == "offscreen") unsetenv("DISPLAY");
     const ScratchDirs dirs;
     int qt_argc = 1;
     char name[] = "tintora-tests";

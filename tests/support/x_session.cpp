@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +54,16 @@ Process::Process(const std::vector<std::string>& argv,
     for (auto& arg : args)
         arg_ptrs.push_back(arg.data());
     arg_ptrs.push_back(nullptr);
-    if (posix_spawnp(&pid_, arg_ptrs[0], nullptr, nullptr, arg_ptrs.data(), env_ptrs.data()) != 0) {
-        throw std::runtime_error("cannot start " + argv[0]);
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("cannot start " + argv[0]);
+    if (pid_ == 0) {
+        // Nothing started by a test may outlive it, even when it crashes.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        environ = env_ptrs.data();
+        execvp(arg_ptrs[0], arg_ptrs.data());
+        _exit(127);
     }
 }
 
@@ -129,24 +137,52 @@ std::string window_title(xcb_connection_t* c, xcb_window_t window) {
 
 }  // namespace
 
-XSession::XSession(const XSessionOptions& options) {
+namespace {
+
+// Starts an X server that reports its display number when it is ready.
+std::string start_server(Process& server, std::vector<std::string> argv,
+                         const std::map<std::string, std::string>& env) {
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(ready[1]),
-                                     "-nolisten", "tcp",        "-noreset"};
-    for (std::size_t i = 0; i < options.screens.size(); ++i) {
-        argv.insert(argv.end(), {"-screen", std::to_string(i), options.screens[i]});
-    }
-    if (options.xinerama) argv.push_back("+xinerama");
-    server_ = Process(argv, {});
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(ready[1]), "-nolisten", "tcp"});
+    server = Process(argv, env);
     close(ready[1]);
     std::string number;
     char c = 0;
     while (read(ready[0], &c, 1) == 1 && c != '\n')
         number.push_back(c);
     close(ready[0]);
-    if (number.empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + number;
+    if (number.empty()) throw std::runtime_error(argv[0] + " did not start");
+    return ":" + number;
+}
+
+}  // namespace
+
+XSession::XSession(const XSessionOptions& options) {
+    if (options.xinerama) {
+        // Screens given as WxHxD go side by side, left to right.
+        std::vector<std::string> argv = {"Xephyr", "+xinerama", "-noreset"};
+        int x = 0;
+        int height = 0;
+        for (const std::string& screen : options.screens) {
+            const int w = std::stoi(screen);
+            const int h = std::stoi(screen.substr(screen.find('x') + 1));
+            argv.insert(argv.end(), {"-screen", std::to_string(w) + "x" + std::to_string(h) + "+" +
+                                                    std::to_string(x) + "+0"});
+            x += w;
+            height = std::max(height, h);
+        }
+        const std::string host_size =
+            std::to_string(x + 50) + "x" + std::to_string(height + 50) + "x24";
+        const std::string host = start_server(host_, {"Xvfb", "-screen", "0", host_size}, {});
+        display_ = start_server(server_, argv, {{"DISPLAY", host}});
+    } else {
+        std::vector<std::string> argv = {"Xvfb", "-noreset"};
+        for (std::size_t i = 0; i < options.screens.size(); ++i) {
+            argv.insert(argv.end(), {"-screen", std::to_string(i), options.screens[i]});
+        }
+        display_ = start_server(server_, argv, {});
+    }
     connection_ = xcb_connect(display_.c_str(), nullptr);
     if (xcb_connection_has_error(connection_)) throw std::runtime_error("cannot reach Xvfb");
     const xcb_setup_t* setup = xcb_get_setup(connection_);
@@ -188,6 +224,7 @@ XSession::~XSession() {
     window_manager_.kill();
     if (connection_) xcb_disconnect(connection_);
     server_.kill();
+    host_.kill();
 }
 
 int XSession::width() const {

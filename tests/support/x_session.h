@@ -25,6 +25,8 @@ std::ostream& operator<<(std::ostream& out, const Rgb& rgb);
 
 struct XSessionOptions {
     std::vector<std::string> screens = {"1024x768x24"};
+    // Several screens side by side as one desktop. Xvfb stacks its screens
+    // at one origin, so they are made by Xephyr, nested in an Xvfb.
     bool xinerama = false;
     bool window_manager = true;
 };
@@ -87,6 +89,7 @@ class XSession {
 
   private:
     ScratchDirs dirs_;
+    Process host_;
     Process server_;
     Process window_manager_;
     std::string display_;

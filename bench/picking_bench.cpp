@@ -1,0 +1,84 @@
+// Picking on a real X display (Xvfb with openbox), inside the program's own
+// main loop, with the pointer resting over another window: samples per
+// second, CPU share of one core, and the cost of one sample.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/application.h"
+#include "picking/picking.h"
+#include "picking/screen.h"
+#include "support/x_session.h"
+#include "ui/controls.h"
+
+namespace {
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+int main() {
+    XSession session;
+    // Another program's window under the pointer.
+    Process other = session.launch({"xmessage", "-geometry", "300x200+20+20", "another window"});
+    for (const auto& [key, value] : session.environment())
+        setenv(key.c_str(), value.c_str(), 1);
+    start_application();
+    session.xdotool("mousemove 100 80");
+
+    start_picking();
+    for (int i = 0; i < 20; ++i)
+        run_pass(pass_wait_ms());
+    const double cpu_before = cpu_seconds();
+    const auto start = Clock::now();
+    int samples = 0;
+    std::vector<double> periods;
+    auto previous = start;
+    while (Clock::now() - start < std::chrono::seconds(5)) {
+        run_pass(pass_wait_ms());
+        ++samples;  // every pass takes one sample while picking
+        const auto now = Clock::now();
+        periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
+        previous = now;
+    }
+    std::sort(periods.begin(), periods.end());
+    std::printf("%s reader: pass period median %.2f ms, p90 %.2f ms, max %.2f ms\n", SCREEN_NAME,
+                periods[periods.size() / 2], periods[periods.size() * 9 / 10], periods.back());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = cpu_seconds() - cpu_before;
+    std::printf("%s reader: %.1f samples/s while picking, CPU %.2f %% of one core\n", SCREEN_NAME,
+                samples / seconds, 100.0 * cpu / seconds);
+
+    std::vector<double> micros;
+    for (int i = 0; i < 2000; ++i) {
+        const auto before = Clock::now();
+        sample_desktop_pixel();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    std::printf(
+        "%s reader: one sample (cursor, pixel, swatch repaint) median %.1f us, p99 %.1f us\n",
+        SCREEN_NAME, micros[micros.size() / 2], micros[micros.size() * 99 / 100]);
+    micros.clear();
+    for (int i = 0; i < 2000; ++i) {
+        const auto before = Clock::now();
+        const auto cursor = screen_cursor(screen_dc);
+        if (cursor) (void)screen_pixel(screen_dc, cursor->x, cursor->y);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    std::printf("%s reader: cursor and pixel read alone median %.1f us\n", SCREEN_NAME,
+                micros[micros.size() / 2]);
+    release_application();
+}
