@@ -3,8 +3,10 @@
 // in the server's physical pixels, whatever scaling Qt applies.
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xinerama.h>
 
 #include "picking/pixel_format.h"
 #include "picking/screen.h"
@@ -17,6 +19,10 @@ struct ScreenDc {
     std::uint32_t red_mask = 0;
     std::uint32_t green_mask = 0;
     std::uint32_t blue_mask = 0;
+    // With several screens joined into one desktop, the parts of the root
+    // window that no screen covers hold no picture: reads there are refused.
+    bool joined_screens = false;
+    std::vector<xcb_xinerama_screen_info_t> heads;
 };
 
 namespace {
@@ -52,6 +58,35 @@ bool describe_root(ScreenDc& dc, const xcb_setup_t* setup, const xcb_screen_t* s
     return dc.bytes_per_pixel >= 1 && dc.bytes_per_pixel <= 4 && dc.red_mask != 0;
 }
 
+void read_heads(ScreenDc& dc) {
+    dc.heads.clear();
+    const auto reply = own(xcb_xinerama_query_screens_reply(
+        dc.connection, xcb_xinerama_query_screens(dc.connection), nullptr));
+    if (!reply) return;
+    const xcb_xinerama_screen_info_t* info = xcb_xinerama_query_screens_screen_info(reply.get());
+    dc.heads.assign(info, info + xcb_xinerama_query_screens_screen_info_length(reply.get()));
+}
+
+void find_heads(ScreenDc& dc) {
+    const xcb_query_extension_reply_t* extension =
+        xcb_get_extension_data(dc.connection, &xcb_xinerama_id);
+    if (!extension || !extension->present) return;
+    const auto active = own(xcb_xinerama_is_active_reply(
+        dc.connection, xcb_xinerama_is_active(dc.connection), nullptr));
+    dc.joined_screens = active && active->state != 0;
+    if (dc.joined_screens) read_heads(dc);
+}
+
+bool on_a_head(const ScreenDc& dc, int x, int y) {
+    for (const auto& head : dc.heads) {
+        if (x >= head.x_org && y >= head.y_org && x < head.x_org + head.width &&
+            y < head.y_org + head.height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 ScreenDc* screen_open() {
@@ -71,6 +106,7 @@ ScreenDc* screen_open() {
         xcb_disconnect(connection);
         return nullptr;
     }
+    find_heads(*dc);
     return dc.release();
 }
 
@@ -92,6 +128,11 @@ std::optional<ScreenPoint> screen_cursor(ScreenDc* screen) {
 
 std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
     if (!screen || x < -32768 || x > 32767 || y < -32768 || y > 32767) return std::nullopt;
+    if (screen->joined_screens && !on_a_head(*screen, x, y)) {
+        // A screen may have been added since the layout was last read.
+        read_heads(*screen);
+        if (!on_a_head(*screen, x, y)) return std::nullopt;
+    }
     // Outside the screen the server answers with an error and no image.
     const auto reply = own(
         xcb_get_image_reply(screen->connection,

@@ -18,7 +18,8 @@ void check(bool holds) {
 std::int64_t take_int64(const std::uint8_t*& data, std::size_t& size) {
     std::uint64_t value = 0;
     const std::size_t n = size < 8 ? size : 8;
-    for (std::size_t i = 0; i < n; ++i) value = (value << 8) | data[i];
+    for (std::size_t i = 0; i < n; ++i)
+        value = (value << 8) | data[i];
     data += n;
     size -= n;
     return static_cast<std::int64_t>(value);
@@ -45,9 +46,11 @@ std::int64_t leading_hex(const Text& piece) {
 void hex_text_reads_as_its_digits(const Text& text) {
     const Channels read = read_hex_form(text);
     std::size_t first = 0;
-    while (first < text.size() && text[first] == U'#') ++first;
+    while (first < text.size() && text[first] == U'#')
+        ++first;
     std::size_t last = text.size();
-    while (last > first && text[last - 1] == U'#') --last;
+    while (last > first && text[last - 1] == U'#')
+        --last;
     const Text s = text.substr(first, last - first);
     const std::int64_t expected[] = {
         leading_hex(s.substr(0, 2)),
@@ -123,11 +126,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     switch (which) {
-        case 0: hex_text_reads_as_its_digits(text_from_utf8(bytes)); break;
-        case 1: hex_form_round_trips(data, size); break;
-        case 2: decimal_text_round_trips(data, size); break;
-        case 3: parts_count_characters(data, size); break;
-        case 4: packing_follows_the_layout(data, size); break;
+        case 0:
+            hex_text_reads_as_its_digits(text_from_utf8(bytes));
+            break;
+        case 1:
+            hex_form_round_trips(data, size);
+            break;
+        case 2:
+            decimal_text_round_trips(data, size);
+            break;
+        case 3:
+            parts_count_characters(data, size);
+            break;
+        case 4:
+            packing_follows_the_layout(data, size);
+            break;
     }
     // Any text reads as some number, also one with a sign and a base.
     (void)parse_number(text_from_utf8(bytes));

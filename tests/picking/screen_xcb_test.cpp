@@ -41,6 +41,20 @@ TEST_F(ScreenXcb, APixelOffTheScreenCannotBeRead) {
     EXPECT_TRUE(screen_pixel(screen, 0, 0).has_value());
 }
 
+TEST(ScreenXcbOnJoinedScreens, ThePartNoScreenCoversCannotBeRead) {
+    // A tall screen beside a short one leaves a corner of the desktop bare.
+    XSession session{{{"400x300x24", "400x200x24"}, true, false}};
+    setenv("DISPLAY", session.display().c_str(), 1);
+    session.run("xsetroot -solid '#1A2B3C'");
+    ScreenDc* screen = screen_open();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen_pixel(screen, 600, 150), std::optional<std::uint32_t>(0x3C2B1A));
+    EXPECT_EQ(screen_pixel(screen, 600, 250), std::nullopt);
+    EXPECT_EQ(screen_pixel(screen, 799, 299), std::nullopt);
+    EXPECT_EQ(screen_pixel(screen, 399, 299), std::optional<std::uint32_t>(0x3C2B1A));
+    screen_close(screen);
+}
+
 TEST(ScreenXcbWithoutServer, OpeningFailsQuietly) {
     setenv("DISPLAY", ":9999", 1);
     EXPECT_EQ(screen_open(), nullptr);

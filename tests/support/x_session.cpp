@@ -254,7 +254,7 @@ Process XSession::launch(const std::vector<std::string>& argv,
 }
 
 std::string XSession::run(const std::string& command) const {
-    const std::string line = "DISPLAY=" + display_ + " " + command;
+    const std::string line = "export DISPLAY=" + display_ + "; " + command;
     std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), &pclose);
     if (!pipe) return {};
     std::string output;

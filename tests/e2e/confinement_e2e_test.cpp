@@ -1,0 +1,71 @@
+// Tintora touches nothing outside its window: traced with strace through a
+// session of ordinary use, it opens no file for writing and no socket but
+// the X server's (and the session bus, should the toolkit open it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "e2e/tintora_driver.h"
+
+namespace {
+
+TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
+    XSession session;
+    const std::string home = session.environment().at("HOME");
+    const std::string trace = home + "/trace.txt";
+    const std::string wrapper = home + "/traced-tintora";
+    std::ofstream(wrapper) << "#!/bin/sh\nexec strace -f -qq -o " << trace
+                           << " -e trace=openat,open,creat,socket,connect,bind,mkdir,rename,"
+                              "unlink,truncate " TINTORA_BINARY "\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    {
+        Tintora app(session, {}, 1.0, wrapper);
+        app.click(spot::hex_field[0], spot::hex_field[1]);
+        app.type("1a2b3c");
+        app.click(spot::red_field[0], spot::red_field[1]);
+        app.type("9");
+        app.click(spot::palette_button[0], spot::palette_button[1]);
+        app.key("Escape");
+        app.click(spot::pick_button[0], spot::pick_button[1]);
+        session.xdotool("mousemove 5 5");
+        app.key("s");
+        std::optional<int> code;
+        for (int attempt = 0; attempt < 3 && !code; ++attempt) {
+            session.xdotool("windowactivate --sync " + std::to_string(app.window));
+            app.key("alt+F4");
+            code = app.process.wait(std::chrono::seconds(5));
+        }
+        ASSERT_EQ(code, 0);
+    }
+    std::ifstream lines(trace);
+    ASSERT_TRUE(lines.good());
+    const std::regex writing(R"re(open(at)?\(.*"([^"]*)".*O_(WRONLY|RDWR|CREAT|TRUNC).*= \d+)re");
+    const std::regex connected(R"re(connect\(\d+, \{sa_family=(\w+)(, sun_path=@?"([^"]*)")?)re");
+    const std::regex socket_family(R"re(socket\((\w+),.*= \d+)re");
+    const std::regex changed(R"re((mkdir|rename|unlink|truncate|creat)\(.*= 0$)re");
+    std::string line;
+    int connections = 0;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (std::regex_search(line, match, writing)) {
+            EXPECT_EQ(match[2].str(), "/dev/null") << line;
+        }
+        if (std::regex_search(line, match, socket_family)) {
+            EXPECT_EQ(match[1].str(), "AF_UNIX") << line;
+        }
+        if (std::regex_search(line, match, connected)) {
+            const std::string path = match[3].str();
+            const bool x_server = path.find("/.X11-unix/X") != std::string::npos;
+            const bool session_bus = path.find("bus") != std::string::npos;
+            EXPECT_TRUE(x_server || session_bus) << line;
+            connections += x_server;
+        }
+        EXPECT_FALSE(std::regex_search(line, changed)) << line;
+    }
+    // Qt's connection and the screen reader's own.
+    EXPECT_EQ(connections, 2);
+}
+
+}  // namespace
