@@ -129,6 +129,25 @@ void build_menu_bar(QVBoxLayout* layout) {
     layout->setMenuBar(menu_bar);
 }
 
+// What a screen reader says for each control; the labels beside the fields
+// and sliders are single letters, so every control gets a name of its own.
+void name_for_screen_readers() {
+    const std::pair<QWidget*, const char*> names[] = {
+        {preview_canvas, "Preview"},     {red_slider, "Red channel"},
+        {green_slider, "Green channel"}, {blue_slider, "Blue channel"},
+        {red_field, "Red value"},        {green_field, "Green value"},
+        {blue_field, "Blue value"},      {hex_field, "Hex color"},
+        {palette_button, "Color Palet"}, {pick_button, "Start Picking"},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(QString::fromLatin1(name));
+    preview_canvas->setAccessibleDescription(QStringLiteral("The current color"));
+    for (QLineEdit* field : {red_field, green_field, blue_field}) {
+        field->setAccessibleDescription(QStringLiteral("0 to 255"));
+    }
+    hex_field->setAccessibleDescription(QStringLiteral("#RRGGBB"));
+}
+
 }  // namespace
 
 void load_font(FontSlot slot, const char* face, int points) {
@@ -198,6 +217,8 @@ void build_main_window(int x, int y, int width, int height) {
     hover_hint_label =
         create_label(430, 80, 125, 45, "When picking, only hover, dont click anywhere");
     set_control_color(hover_hint_label, LABEL_TEXT_COLOR, QColor(128, 0, 0));
+
+    name_for_screen_readers();
 
     // Controls created earlier lie above those created later.
     const QObjectList created = controls_area->children();

@@ -16,7 +16,9 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
     const std::string home = session.environment().at("HOME");
     const std::string trace = home + "/trace.txt";
     const std::string wrapper = home + "/traced-tintora";
-    std::ofstream(wrapper) << "#!/bin/sh\nexec strace -f -qq -o " << trace
+    std::ofstream(wrapper) << "#!/bin/sh\n"
+                           // LeakSanitizer cannot stop a traced process's threads.
+                           << "ASAN_OPTIONS=detect_leaks=0 exec strace -f -qq -o " << trace
                            << " -e trace=openat,open,creat,socket,connect,bind,mkdir,rename,"
                               "unlink,truncate " TINTORA_BINARY "\n";
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);

@@ -65,9 +65,17 @@ Rgb Tintora::swatch() const {
 }
 
 std::string Tintora::copy_field(double x, double y) const {
+    // A marker on the clipboard first, so a copy that has not landed yet is
+    // never mistaken for the field's text.
+    const std::string marker = "<nothing copied yet>";
+    session.run("printf '%s' '" + marker + "' | xclip -selection clipboard -i >/dev/null 2>&1");
     click(x, y);
     key("ctrl+a ctrl+c");
-    std::string text = session.run("timeout 5 xclip -o -selection clipboard");
+    std::string text = marker;
+    eventually([&] {
+        text = session.run("timeout 5 xclip -o -selection clipboard");
+        return text != marker;
+    });
     return text;
 }
 
