@@ -77,13 +77,17 @@ void choose_from_palette() {
     green = g;
     blue = b;
     refresh_preview();
-    set_control_text(red_field, decimal_text(r));
-    set_control_text(green_field, decimal_text(g));
-    set_control_text(blue_field, decimal_text(b));
-    set_slider_position(red_slider, r);
-    set_slider_position(green_slider, g);
-    set_slider_position(blue_slider, b);
-    show_hex(r, g, b);
+    show_in_controls(r, g, b);
+}
+
+void show_in_controls(std::int64_t red, std::int64_t green, std::int64_t blue) {
+    set_control_text(red_field, decimal_text(red));
+    set_control_text(green_field, decimal_text(green));
+    set_control_text(blue_field, decimal_text(blue));
+    set_slider_position(red_slider, red);
+    set_slider_position(green_slider, green);
+    set_slider_position(blue_slider, blue);
+    show_hex(red, green, blue);
 }
 
 void clamp_channel_fields() {

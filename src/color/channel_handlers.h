@@ -18,6 +18,10 @@ void on_hex_field();
 void choose_from_palette();
 
 void show_hex(std::int64_t red, std::int64_t green, std::int64_t blue);
+
+// Writes a color into the channel fields, then the sliders, then the hex
+// field: how a color from the dialog or from picking reaches the controls.
+void show_in_controls(std::int64_t red, std::int64_t green, std::int64_t blue);
 void apply_hex_text(const Text& text);
 
 // Resets each channel field whose digits denote 256 or more to "255".

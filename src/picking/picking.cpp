@@ -5,7 +5,6 @@
 #include "color/preview.h"
 #include "color/text_rules.h"
 #include "picking/screen.h"
-#include "ui/control_ops.h"
 
 int picking_active = 0;
 int cursor_x = 0;
@@ -18,13 +17,8 @@ void start_picking() {
 
 void stop_picking() {
     picking_active = 0;
-    set_control_text(red_field, decimal_text(red));
-    set_control_text(green_field, decimal_text(green));
-    set_control_text(blue_field, decimal_text(blue));
-    set_slider_position(red_slider, red);
-    set_slider_position(green_slider, green);
-    set_slider_position(blue_slider, blue);
-    show_hex(red, green, blue);
+    // The swatch already shows the last sample.
+    show_in_controls(red, green, blue);
 }
 
 void sample_desktop_pixel() {

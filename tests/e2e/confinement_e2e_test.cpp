@@ -33,13 +33,7 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
         app.click(spot::pick_button[0], spot::pick_button[1]);
         session.xdotool("mousemove 5 5");
         app.key("s");
-        std::optional<int> code;
-        for (int attempt = 0; attempt < 3 && !code; ++attempt) {
-            session.xdotool("windowactivate --sync " + std::to_string(app.window));
-            app.key("alt+F4");
-            code = app.process.wait(std::chrono::seconds(5));
-        }
-        ASSERT_EQ(code, 0);
+        ASSERT_EQ(app.close_by_window_manager(), 0);
     }
     std::ifstream lines(trace);
     ASSERT_TRUE(lines.good());

@@ -60,13 +60,7 @@ TEST(PickingE2E, ClosingWhilePickingEndsWithCodeZero) {
     XSession session;
     Tintora app(session);
     app.click(spot::pick_button[0], spot::pick_button[1]);
-    std::optional<int> code;
-    for (int attempt = 0; attempt < 3 && !code; ++attempt) {
-        session.xdotool("windowactivate --sync " + std::to_string(app.window));
-        app.key("alt+F4");
-        code = app.process.wait(std::chrono::seconds(3));
-    }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(app.close_by_window_manager(), 0);
 }
 
 struct Screen {

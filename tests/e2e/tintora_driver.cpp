@@ -72,11 +72,14 @@ std::string Tintora::copy_field(double x, double y) const {
     click(x, y);
     key("ctrl+a ctrl+c");
     std::string text = marker;
-    eventually([&] {
-        text = session.run("timeout 5 xclip -o -selection clipboard");
-        return text != marker;
-    });
-    return text;
+    const bool copied = eventually(
+        [&] {
+            text = session.run("timeout 5 xclip -o -selection clipboard");
+            return text != marker;
+        },
+        std::chrono::milliseconds(2500));
+    // An empty field has nothing to select, so nothing is copied.
+    return copied ? text : std::string();
 }
 
 void Tintora::type(const std::string& text) const {
@@ -87,6 +90,18 @@ void Tintora::type(const std::string& text) const {
 void Tintora::key(const std::string& keys) const {
     session.xdotool("key --delay 30 " + keys);
     settle();
+}
+
+std::optional<int> Tintora::close_by_window_manager() {
+    // Alt+F4 goes to the window that has the focus; under load the window
+    // manager may hand it over a moment after the activation request.
+    std::optional<int> code;
+    for (int attempt = 0; attempt < 3 && !code; ++attempt) {
+        session.xdotool("windowactivate --sync " + std::to_string(window));
+        key("alt+F4");
+        code = process.wait(std::chrono::seconds(5));
+    }
+    return code;
 }
 
 void Tintora::settle() {

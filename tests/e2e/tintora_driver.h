@@ -24,6 +24,8 @@ class Tintora {
     std::string copy_field(double x, double y) const;
     void type(const std::string& text) const;
     void key(const std::string& keys) const;
+    // Alt+F4 through the window manager; the exit code, if it ended.
+    std::optional<int> close_by_window_manager();
     // Long enough for a few passes of the main loop to run.
     static void settle();
 

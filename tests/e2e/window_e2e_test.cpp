@@ -58,15 +58,7 @@ TEST_F(WindowE2E, TypingAHexTextSetsTheColor) {
 
 TEST_F(WindowE2E, ClosingThroughTheWindowManagerEndsWithCodeZero) {
     Tintora app(session);
-    // Alt+F4 goes to the window that has the focus; under load the window
-    // manager may hand it over a moment after the activation request.
-    std::optional<int> code;
-    for (int attempt = 0; attempt < 3 && !code; ++attempt) {
-        session.xdotool("windowactivate --sync " + std::to_string(app.window));
-        app.key("alt+F4");
-        code = app.process.wait(std::chrono::seconds(3));
-    }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(app.close_by_window_manager(), 0);
 }
 
 TEST_F(WindowE2E, ExitFromTheMenuEndsWithCodeZero) {
@@ -81,8 +73,7 @@ TEST_F(WindowE2E, WritesNoSettings) {
         Tintora app(session);
         app.click(spot::palette_button[0], spot::palette_button[1]);
         app.key("Escape");
-        app.key("alt+F4");
-        EXPECT_EQ(app.process.wait(std::chrono::seconds(5)), 0);
+        EXPECT_EQ(app.close_by_window_manager(), 0);
     }
     const auto config = session.environment().at("XDG_CONFIG_HOME");
     for (const auto& entry : std::filesystem::recursive_directory_iterator(config)) {
