@@ -1,8 +1,13 @@
-// Start-up of the real binary under Xvfb with openbox: time from exec to a
-// mapped window, and resident memory once it is up. Prints medians.
+// The real binary, and its peers, under Xvfb with openbox: time from exec to
+// a mapped window and to its first painted frame, resident memory after
+// start, and CPU share and wake-ups per second while idle and, for Tintora,
+// while picking with the pointer over the desktop. Prints medians.
+//
+// Usage: startup_bench [runs] [program ...]   (default: Tintora alone)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -12,40 +17,133 @@
 
 namespace {
 
-long resident_kib(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+using Clock = std::chrono::steady_clock;
+
+long status_field(const std::string& path, const std::string& field) {
+    std::ifstream status(path);
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
     }
-    return -1;
+    return 0;
+}
+
+// CPU seconds and context switches (each one a wake-up or a preemption)
+// of every thread of a process.
+struct Usage {
+    double cpu = 0;
+    long switches = 0;
+};
+
+Usage usage_of(pid_t pid) {
+    Usage usage;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto after_name = text.rfind(')');
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : text.substr(after_name + 2)) {
+        if (c == ' ') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    usage.cpu = (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;  // utime, stime
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        usage.switches += status_field(task.path() / "status", "voluntary_ctxt_switches:");
+    }
+    return usage;
 }
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Figures {
+    std::vector<double> mapped_ms, painted_ms, rss_mib, idle_cpu, idle_wakeups, pick_cpu,
+        pick_wakeups;
+};
+
+std::vector<std::uint32_t> clients(const XSession& session) {
+    return session.cardinals(session.root(), "_NET_CLIENT_LIST");
+}
+
+void measure_once(XSession& session, const std::string& program, Figures& figures) {
+    const auto start = Clock::now();
+    Process app = session.launch({program});
+    std::vector<std::uint32_t> windows;
+    eventually([&] { return !(windows = clients(session)).empty(); }, std::chrono::seconds(20));
+    figures.mapped_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    // Painted once the middle of the window is no longer the server's black.
+    XSession::Rect area{};
+    eventually(
+        [&] {
+            area = session.geometry(windows.front());
+            return area.width > 0 &&
+                   session.pixel(area.x + area.width / 2, area.y + area.height / 2) != Rgb{0, 0, 0};
+        },
+        std::chrono::seconds(20));
+    figures.painted_ms.push_back(
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    session.xdotool("mousemove 2 2");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    figures.rss_mib.push_back(
+        status_field("/proc/" + std::to_string(app.pid()) + "/status", "VmRSS:") / 1024.0);
+
+    const auto window_usage = [&](std::vector<double>& cpu, std::vector<double>& wakeups) {
+        const Usage before = usage_of(app.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const Usage after = usage_of(app.pid());
+        cpu.push_back(100.0 * (after.cpu - before.cpu) / 3.0);
+        wakeups.push_back((after.switches - before.switches) / 3.0);
+    };
+    window_usage(figures.idle_cpu, figures.idle_wakeups);
+    if (program.find("tintora") != std::string::npos) {
+        // "Start Picking" sits 430 + 62 px across and 25 + 12 px below the
+        // menu bar; the menu bar is about 20 px tall.
+        session.xdotool("mousemove " + std::to_string(area.x + 492) + " " +
+                        std::to_string(area.y + 57) + " click 1 sleep 0.3 mousemove 2 2");
+        window_usage(figures.pick_cpu, figures.pick_wakeups);
+    }
+    app.kill();
+    eventually([&] { return clients(session).empty(); }, std::chrono::seconds(5));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::stoi(argv[1]) : 5;
+    std::vector<std::string> programs;
+    for (int i = 2; i < argc; ++i) programs.push_back(argv[i]);
+    if (programs.empty()) programs.push_back(TINTORA_BINARY);
     XSession session;
-    std::vector<double> mapped_ms;
-    std::vector<double> rss_mib;
+    std::printf("| program | exec to mapped (ms) | exec to first paint (ms) | RSS (MiB) | idle CPU "
+                "(%%) | idle wake-ups/s | picking CPU (%%) | picking wake-ups/s |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    // Programs take turns, run by run, so a slow moment of the machine
+    // falls on all of them alike.
+    std::vector<Figures> figures(programs.size());
     for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        Process app = session.launch({TINTORA_BINARY});
-        eventually([&] { return session.find_window("Tintora - V1.1").has_value(); },
-                   std::chrono::seconds(10));
-        const auto mapped = std::chrono::steady_clock::now();
-        mapped_ms.push_back(std::chrono::duration<double, std::milli>(mapped - start).count());
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        rss_mib.push_back(resident_kib(app.pid()) / 1024.0);
-        app.kill();
-        std::printf("run %d: exec to mapped window %.1f ms, RSS %.1f MiB\n", run + 1,
-                    mapped_ms.back(), rss_mib.back());
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            measure_once(session, programs[p], figures[p]);
+        }
     }
-    std::printf("median of %d: exec to mapped window %.1f ms, RSS after start %.1f MiB\n", runs,
-                median(mapped_ms), median(rss_mib));
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        const Figures& f = figures[p];
+        const std::string name = std::filesystem::path(programs[p]).filename();
+        std::printf("| %s | %.1f | %.1f | %.1f | %.2f | %.1f |", name.c_str(), median(f.mapped_ms),
+                    median(f.painted_ms), median(f.rss_mib), median(f.idle_cpu),
+                    median(f.idle_wakeups));
+        if (f.pick_cpu.empty()) {
+            std::printf(" n/a | n/a |\n");
+        } else {
+            std::printf(" %.2f | %.1f |\n", median(f.pick_cpu), median(f.pick_wakeups));
+        }
+    }
+    std::printf("(medians of %d runs)\n", runs);
 }

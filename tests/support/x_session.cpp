@@ -364,7 +364,7 @@ std::vector<std::uint32_t> XSession::cardinals(xcb_window_t window, const char* 
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(connection_,
                                xcb_get_property(connection_, 0, window, atom(connection_, property),
-                                                XCB_ATOM_CARDINAL, 0, 64),
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
                                nullptr),
         &std::free);
     if (!reply) return {};

@@ -85,6 +85,7 @@ class XSession {
         int x, y, width, height;
     };
     Rect geometry(xcb_window_t window) const;  // inner area, in root coordinates
+    // A property of 32-bit values (CARDINAL, WINDOW, ...).
     std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) const;
 
   private:
