@@ -119,11 +119,13 @@ void measure_once(XSession& session, const std::string& program, Figures& figure
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::stoi(argv[1]) : 5;
     std::vector<std::string> programs;
-    for (int i = 2; i < argc; ++i) programs.push_back(argv[i]);
+    for (int i = 2; i < argc; ++i)
+        programs.push_back(argv[i]);
     if (programs.empty()) programs.push_back(TINTORA_BINARY);
     XSession session;
-    std::printf("| program | exec to mapped (ms) | exec to first paint (ms) | RSS (MiB) | idle CPU "
-                "(%%) | idle wake-ups/s | picking CPU (%%) | picking wake-ups/s |\n");
+    std::printf(
+        "| program | exec to mapped (ms) | exec to first paint (ms) | RSS (MiB) | idle CPU "
+        "(%%) | idle wake-ups/s | picking CPU (%%) | picking wake-ups/s |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     // Programs take turns, run by run, so a slow moment of the machine
     // falls on all of them alike.
