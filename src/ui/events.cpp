@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@ int program_writes = 0;
 // Set when the window system delivers something: input, or a change to a
 // window. Qt's own timers and socket wake-ups do not count.
 bool input_seen = false;
+std::unique_ptr<QTimer> wait_timer;
 
 // Turns the window system's notifications that Qt does not offer as signals
 // (focus changes, the close request, the S key) into queued events.
@@ -104,17 +106,21 @@ Event wait_event(int timeout_ms) {
         return event;
     }
     // Without a timer of its own, a waiting processEvents may sleep for
-    // seconds; the precise timer both bounds the wait and wakes it.
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    timeout.setTimerType(Qt::PreciseTimer);
-    timeout.start(std::max(timeout_ms, 0));
+    // seconds; the precise timer both bounds the wait and wakes it. One
+    // timer serves every pass.
+    if (!wait_timer) {
+        wait_timer = std::make_unique<QTimer>();
+        wait_timer->setSingleShot(true);
+        wait_timer->setTimerType(Qt::PreciseTimer);
+    }
+    wait_timer->start(std::max(timeout_ms, 0));
     // Wake-ups that bring no input (a cursor blink, a reply on the X
     // socket) go back to waiting rather than making a pass of their own.
     input_seen = false;
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } while (timeout.isActive() && !input_seen && queue.empty());
+    } while (wait_timer->isActive() && !input_seen && queue.empty());
+    wait_timer->stop();
     return Event{};
 }
 

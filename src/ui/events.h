@@ -41,7 +41,8 @@ void raise_event(EventKind kind, EventSource source, EventDetail detail);
 
 Event wait_event(int timeout_ms);
 
-// Drops every queued event; used when the window goes away.
+// Drops every queued event and the wait's timer; used when the window goes
+// away, before the toolkit does.
 void clear_events();
 
 // Held for the length of a program write to a control.
