@@ -53,5 +53,5 @@ struct Snapshot {
 };
 Snapshot snapshot();
 
-// Runs `action` once a modal dialog of type T is up, from inside its loop.
+// Runs `action` from inside the next modal dialog's own loop, once it is up.
 void when_modal(std::function<void(QWidget*)> action);
