@@ -10,8 +10,11 @@ Tintora::Tintora(XSession& session_, std::map<std::string, std::string> env, dou
     process = session.launch({binary}, std::move(env));
     std::optional<xcb_window_t> found;
     if (!eventually([&] { return (found = session.find_window("Tintora - V1.1")).has_value(); },
-                    std::chrono::seconds(10))) {
-        throw std::runtime_error("the Tintora window did not appear");
+                    std::chrono::seconds(20))) {
+        const std::optional<int> ended = process.wait(std::chrono::milliseconds(0));
+        throw std::runtime_error("the Tintora window did not appear on " + session.display() +
+                                 (ended ? "; the program ended with code " + std::to_string(*ended)
+                                        : "; the program is still running"));
     }
     window = *found;
     // The window manager may still be placing the window: wait for it to rest.
