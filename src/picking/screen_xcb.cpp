@@ -8,17 +8,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xinerama.h>
 
-#include "picking/pixel_format.h"
+#include "picking/root_format.h"
 #include "picking/screen.h"
 
 struct ScreenDc {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
-    int bytes_per_pixel = 0;
-    bool most_significant_first = false;
-    std::uint32_t red_mask = 0;
-    std::uint32_t green_mask = 0;
-    std::uint32_t blue_mask = 0;
+    RootFormat format{};
     // With several screens joined into one desktop, the parts of the root
     // window that no screen covers hold no picture: reads there are refused.
     bool joined_screens = false;
@@ -33,29 +29,6 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 template <typename Reply>
 ReplyPtr<Reply> own(Reply* reply) {
     return ReplyPtr<Reply>(reply, &std::free);
-}
-
-bool describe_root(ScreenDc& dc, const xcb_setup_t* setup, const xcb_screen_t* screen) {
-    dc.root = screen->root;
-    dc.most_significant_first = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
-         xcb_format_next(&formats)) {
-        if (formats.data->depth == screen->root_depth) {
-            dc.bytes_per_pixel = formats.data->bits_per_pixel / 8;
-        }
-    }
-    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
-         xcb_depth_next(&depths)) {
-        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
-             xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id == screen->root_visual) {
-                dc.red_mask = visuals.data->red_mask;
-                dc.green_mask = visuals.data->green_mask;
-                dc.blue_mask = visuals.data->blue_mask;
-            }
-        }
-    }
-    return dc.bytes_per_pixel >= 1 && dc.bytes_per_pixel <= 4 && dc.red_mask != 0;
 }
 
 void read_heads(ScreenDc& dc) {
@@ -100,12 +73,16 @@ ScreenDc* screen_open() {
     auto screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < number && screens.rem; ++i)
         xcb_screen_next(&screens);
-    auto dc = std::make_unique<ScreenDc>();
-    dc->connection = connection;
-    if (!screens.rem || !describe_root(*dc, setup, screens.data)) {
+    const std::optional<RootFormat> format =
+        screens.rem ? root_format(setup, screens.data) : std::nullopt;
+    if (!format) {
         xcb_disconnect(connection);
         return nullptr;
     }
+    auto dc = std::make_unique<ScreenDc>();
+    dc->connection = connection;
+    dc->root = screens.data->root;
+    dc->format = *format;
     find_heads(*dc);
     return dc.release();
 }
@@ -140,10 +117,8 @@ std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
                                           screen->root, static_cast<std::int16_t>(x),
                                           static_cast<std::int16_t>(y), 1, 1, ~std::uint32_t{0}),
                             nullptr));
-    if (!reply || xcb_get_image_data_length(reply.get()) < screen->bytes_per_pixel) {
+    if (!reply || xcb_get_image_data_length(reply.get()) < screen->format.bytes_per_pixel) {
         return std::nullopt;
     }
-    const std::uint32_t raw = raw_pixel(xcb_get_image_data(reply.get()), screen->bytes_per_pixel,
-                                        screen->most_significant_first);
-    return packed_from_raw(raw, screen->red_mask, screen->green_mask, screen->blue_mask);
+    return packed_pixel(screen->format, xcb_get_image_data(reply.get()));
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "picking/pixel_format.h"
+#include "picking/root_format.h"
 
 extern char** environ;
 
@@ -188,23 +189,7 @@ XSession::XSession(const XSessionOptions& options) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     screen_ = xcb_setup_roots_iterator(setup).data;
     root_ = screen_->root;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
-         xcb_format_next(&formats)) {
-        if (formats.data->depth == screen_->root_depth) {
-            bytes_per_pixel_ = formats.data->bits_per_pixel / 8;
-        }
-    }
-    for (auto depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem;
-         xcb_depth_next(&depths)) {
-        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
-             xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id == screen_->root_visual) {
-                masks_[0] = visuals.data->red_mask;
-                masks_[1] = visuals.data->green_mask;
-                masks_[2] = visuals.data->blue_mask;
-            }
-        }
-    }
+    format_ = *root_format(setup, screen_);
     if (options.window_manager) {
         window_manager_ = launch({"openbox", "--sm-disable"});
         const xcb_atom_t check = atom(connection_, "_NET_SUPPORTING_WM_CHECK");
@@ -270,9 +255,9 @@ void XSession::xdotool(const std::string& arguments) const {
 }
 
 Rgb XSession::decode(std::uint32_t raw) const {
-    return {static_cast<int>(channel_from_mask(raw, masks_[0])),
-            static_cast<int>(channel_from_mask(raw, masks_[1])),
-            static_cast<int>(channel_from_mask(raw, masks_[2]))};
+    return {static_cast<int>(channel_from_mask(raw, format_.red_mask)),
+            static_cast<int>(channel_from_mask(raw, format_.green_mask)),
+            static_cast<int>(channel_from_mask(raw, format_.blue_mask))};
 }
 
 Rgb XSession::pixel(int x, int y) const {
@@ -284,8 +269,9 @@ Rgb XSession::pixel(int x, int y) const {
             nullptr),
         &std::free);
     if (!reply) return {-1, -1, -1};
-    const bool msb = xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    return decode(raw_pixel(xcb_get_image_data(reply.get()), bytes_per_pixel_, msb));
+    const std::uint32_t packed = packed_pixel(format_, xcb_get_image_data(reply.get()));
+    return {static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
+            static_cast<int>((packed >> 16) & 0xFF)};
 }
 
 void XSession::paint_root(const std::function<std::uint32_t(int, int)>& raw) const {
@@ -296,18 +282,19 @@ void XSession::paint_root(const std::function<std::uint32_t(int, int)>& raw) con
                       static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
     const xcb_gcontext_t gc = xcb_generate_id(connection_);
     xcb_create_gc(connection_, gc, pixmap, 0, nullptr);
-    const bool msb = xcb_get_setup(connection_)->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    const int rows_per_request = std::max(1, 60000 / (w * bytes_per_pixel_));
+    const bool msb = format_.most_significant_first;
+    const int bytes = format_.bytes_per_pixel;
+    const int rows_per_request = std::max(1, 60000 / (w * bytes));
     std::vector<std::uint8_t> data;
     for (int top = 0; top < h; top += rows_per_request) {
         const int rows = std::min(rows_per_request, h - top);
-        data.assign(static_cast<std::size_t>(rows * w * bytes_per_pixel_), 0);
+        data.assign(static_cast<std::size_t>(rows * w * bytes), 0);
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t value = raw(x, top + y);
-                std::uint8_t* out = &data[static_cast<std::size_t>((y * w + x) * bytes_per_pixel_)];
-                for (int b = 0; b < bytes_per_pixel_; ++b) {
-                    const int shift = 8 * (msb ? bytes_per_pixel_ - 1 - b : b);
+                std::uint8_t* out = &data[static_cast<std::size_t>((y * w + x) * bytes)];
+                for (int b = 0; b < bytes; ++b) {
+                    const int shift = 8 * (msb ? bytes - 1 - b : b);
                     out[b] = static_cast<std::uint8_t>(value >> shift);
                 }
             }

@@ -15,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include "picking/root_format.h"
 #include "support/scratch_dirs.h"
 
 struct Rgb {
@@ -97,8 +98,7 @@ class XSession {
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     const xcb_screen_t* screen_ = nullptr;
-    std::uint32_t masks_[3] = {};
-    int bytes_per_pixel_ = 4;
+    RootFormat format_{};
 };
 
 // Polls `condition` until it holds or `timeout` passes.
