@@ -34,6 +34,7 @@ int main() {
     Process other = session.launch({"xmessage", "-geometry", "300x200+20+20", "another window"});
     for (const auto& [key, value] : session.environment())
         setenv(key.c_str(), value.c_str(), 1);
+    setenv("TINTORA_PICKER", SCREEN_NAME, 1);
     start_application();
     session.xdotool("mousemove 100 80");
 

@@ -11,17 +11,9 @@ int cursor_x = 0;
 int cursor_y = 0;
 ScreenDc* screen_dc = nullptr;
 
-void start_picking() {
-    picking_active = 1;
-}
+namespace {
 
-void stop_picking() {
-    picking_active = 0;
-    // The swatch already shows the last sample.
-    show_in_controls(red, green, blue);
-}
-
-void sample_desktop_pixel() {
+void take_sample() {
     const auto cursor = screen_cursor(screen_dc);
     if (!cursor) return;
     cursor_x = cursor->x;
@@ -36,6 +28,39 @@ void sample_desktop_pixel() {
     green = parse_number(U"$" + middle_part(digits, 3, 2));
     blue = parse_number(U"$" + left_part(digits, 2));
     refresh_preview();
+}
+
+}  // namespace
+
+void start_picking() {
+    // Pressing "Start Picking" again changes nothing.
+    if (picking_active) return;
+    picking_active = 1;
+    screen_begin_picking(screen_dc);
+}
+
+void stop_picking() {
+    picking_active = 0;
+    screen_end_picking(screen_dc);
+    // The swatch already shows the last sample.
+    show_in_controls(red, green, blue);
+}
+
+void sample_desktop_pixel() {
+    take_sample();
+    // The screen may end picking itself: a key or a click on its overlay, or
+    // the desktop's own picker answering or being cancelled.
+    switch (screen_request(screen_dc)) {
+        case SCREEN_GO_ON:
+            return;
+        case SCREEN_STOP:
+            stop_picking();
+            return;
+        case SCREEN_DROP:
+            picking_active = 0;
+            screen_end_picking(screen_dc);
+            return;
+    }
 }
 
 void acquire_screen_dc() {

@@ -30,3 +30,9 @@ std::uint32_t packed_from_raw(std::uint32_t raw, std::uint32_t red_mask, std::ui
     return channel_from_mask(raw, red_mask) | (channel_from_mask(raw, green_mask) << 8) |
            (channel_from_mask(raw, blue_mask) << 16);
 }
+
+std::uint32_t packed_pixel(const PixelLayout& layout, const std::uint8_t* data) {
+    const std::uint32_t raw =
+        raw_pixel(data, layout.bytes_per_pixel, layout.most_significant_first);
+    return packed_from_raw(raw, layout.red_mask, layout.green_mask, layout.blue_mask);
+}

@@ -1,4 +1,4 @@
-// Decoding one raw pixel by its visual's color masks, whatever the depth.
+// Decoding one raw pixel by its color masks, whatever the depth.
 #pragma once
 
 #include <cstdint>
@@ -13,3 +13,15 @@ std::uint32_t raw_pixel(const std::uint8_t* data, int bytes, bool most_significa
 // Red, green and blue from a raw pixel, in the packed layout.
 std::uint32_t packed_from_raw(std::uint32_t raw, std::uint32_t red_mask, std::uint32_t green_mask,
                               std::uint32_t blue_mask);
+
+// How one pixel is laid out in memory: its size, byte order and color masks.
+struct PixelLayout {
+    int bytes_per_pixel;
+    bool most_significant_first;
+    std::uint32_t red_mask;
+    std::uint32_t green_mask;
+    std::uint32_t blue_mask;
+};
+
+// A pixel of that layout, in the packed layout (red in bits 0-7).
+std::uint32_t packed_pixel(const PixelLayout& layout, const std::uint8_t* data);

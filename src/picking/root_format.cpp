@@ -2,8 +2,8 @@
 
 #include "picking/pixel_format.h"
 
-std::optional<RootFormat> root_format(const xcb_setup_t* setup, const xcb_screen_t* screen) {
-    RootFormat format{0, setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST, 0, 0, 0};
+std::optional<PixelLayout> root_format(const xcb_setup_t* setup, const xcb_screen_t* screen) {
+    PixelLayout format{0, setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST, 0, 0, 0};
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
          xcb_format_next(&formats)) {
         if (formats.data->depth == screen->root_depth) {
@@ -25,10 +25,4 @@ std::optional<RootFormat> root_format(const xcb_setup_t* setup, const xcb_screen
         return std::nullopt;
     }
     return format;
-}
-
-std::uint32_t packed_pixel(const RootFormat& format, const std::uint8_t* data) {
-    const std::uint32_t raw =
-        raw_pixel(data, format.bytes_per_pixel, format.most_significant_first);
-    return packed_from_raw(raw, format.red_mask, format.green_mask, format.blue_mask);
 }

@@ -1,6 +1,7 @@
 // The screen as picking needs it: one handle held for the whole run, the
 // cursor position and the color of one pixel, both in the same physical
-// screen pixels. One implementation per platform, chosen at build time.
+// screen pixels. Which reader serves it is decided once, when the handle is
+// opened, from what the session offers.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@ struct ScreenDc;
 ScreenDc* screen_open();
 void screen_close(ScreenDc* screen);
 
+// The reader behind the handle: "xcb", "qt", "wlroots" or "portal".
+const char* screen_reader(const ScreenDc* screen);
+
 struct ScreenPoint {
     int x;
     int y;
@@ -21,3 +25,16 @@ std::optional<ScreenPoint> screen_cursor(ScreenDc* screen);
 // The pixel in the packed layout (red in bits 0-7, green 8-15, blue 16-23),
 // or nothing when it cannot be read.
 std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y);
+
+// Some screens take part in picking: an overlay that must be shown while it
+// runs, or a desktop picker that answers once.
+void screen_begin_picking(ScreenDc* screen);
+void screen_end_picking(ScreenDc* screen);
+
+// What the screen asks of picking, checked after each sample.
+enum ScreenRequest {
+    SCREEN_GO_ON,  // keep sampling
+    SCREEN_STOP,   // stop and hand the last sample to the controls
+    SCREEN_DROP,   // stop and change nothing
+};
+ScreenRequest screen_request(ScreenDc* screen);

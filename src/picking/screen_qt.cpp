@@ -7,26 +7,25 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "picking/screen.h"
+#include "picking/screen_backend.h"
 
-struct ScreenDc {};
+namespace {
 
-ScreenDc* screen_open() {
-    return QGuiApplication::primaryScreen() ? new ScreenDc : nullptr;
+// Qt holds everything; the state only says the screen could be opened.
+int open_marker;
+
+void* open_screen() {
+    return QGuiApplication::primaryScreen() ? &open_marker : nullptr;
 }
 
-void screen_close(ScreenDc* screen) {
-    delete screen;
-}
+void close_screen(void*) {}
 
-std::optional<ScreenPoint> screen_cursor(ScreenDc* screen) {
-    if (!screen) return std::nullopt;
+std::optional<ScreenPoint> read_cursor(void*) {
     const QPoint position = QCursor::pos();
     return ScreenPoint{position.x(), position.y()};
 }
 
-std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
-    if (!screen) return std::nullopt;
+std::optional<std::uint32_t> read_pixel(void*, int x, int y) {
     // Outside every screen a grab returns black, which is not the truth.
     QScreen* under = QGuiApplication::screenAt(QPoint(x, y));
     if (!under) return std::nullopt;
@@ -38,3 +37,9 @@ std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
            (static_cast<std::uint32_t>(qGreen(pixel)) << 8) |
            (static_cast<std::uint32_t>(qBlue(pixel)) << 16);
 }
+
+}  // namespace
+
+const ScreenBackend qt_screen_backend = {
+    "qt", open_screen, close_screen, read_cursor, read_pixel, nullptr, nullptr, nullptr,
+};

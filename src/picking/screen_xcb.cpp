@@ -9,12 +9,12 @@
 #include <xcb/xinerama.h>
 
 #include "picking/root_format.h"
-#include "picking/screen.h"
+#include "picking/screen_backend.h"
 
-struct ScreenDc {
+struct XcbScreen {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
-    RootFormat format{};
+    PixelLayout format{};
     // With several screens joined into one desktop, the parts of the root
     // window that no screen covers hold no picture: reads there are refused.
     bool joined_screens = false;
@@ -31,7 +31,7 @@ ReplyPtr<Reply> own(Reply* reply) {
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-void read_heads(ScreenDc& dc) {
+void read_heads(XcbScreen& dc) {
     dc.heads.clear();
     const auto reply = own(xcb_xinerama_query_screens_reply(
         dc.connection, xcb_xinerama_query_screens(dc.connection), nullptr));
@@ -40,7 +40,7 @@ void read_heads(ScreenDc& dc) {
     dc.heads.assign(info, info + xcb_xinerama_query_screens_screen_info_length(reply.get()));
 }
 
-void find_heads(ScreenDc& dc) {
+void find_heads(XcbScreen& dc) {
     const xcb_query_extension_reply_t* extension =
         xcb_get_extension_data(dc.connection, &xcb_xinerama_id);
     if (!extension || !extension->present) return;
@@ -50,7 +50,7 @@ void find_heads(ScreenDc& dc) {
     if (dc.joined_screens) read_heads(dc);
 }
 
-bool on_a_head(const ScreenDc& dc, int x, int y) {
+bool on_a_head(const XcbScreen& dc, int x, int y) {
     for (const auto& head : dc.heads) {
         if (x >= head.x_org && y >= head.y_org && x < head.x_org + head.width &&
             y < head.y_org + head.height) {
@@ -60,9 +60,7 @@ bool on_a_head(const ScreenDc& dc, int x, int y) {
     return false;
 }
 
-}  // namespace
-
-ScreenDc* screen_open() {
+void* open_screen() {
     int number = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(connection)) {
@@ -73,13 +71,13 @@ ScreenDc* screen_open() {
     auto screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < number && screens.rem; ++i)
         xcb_screen_next(&screens);
-    const std::optional<RootFormat> format =
+    const std::optional<PixelLayout> format =
         screens.rem ? root_format(setup, screens.data) : std::nullopt;
     if (!format) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    auto dc = std::make_unique<ScreenDc>();
+    auto dc = std::make_unique<XcbScreen>();
     dc->connection = connection;
     dc->root = screens.data->root;
     dc->format = *format;
@@ -87,14 +85,14 @@ ScreenDc* screen_open() {
     return dc.release();
 }
 
-void screen_close(ScreenDc* screen) {
-    if (!screen) return;
+void close_screen(void* state) {
+    auto* screen = static_cast<XcbScreen*>(state);
     xcb_disconnect(screen->connection);
     delete screen;
 }
 
-std::optional<ScreenPoint> screen_cursor(ScreenDc* screen) {
-    if (!screen) return std::nullopt;
+std::optional<ScreenPoint> read_cursor(void* state) {
+    auto* screen = static_cast<XcbScreen*>(state);
     const auto reply = own(xcb_query_pointer_reply(
         screen->connection, xcb_query_pointer(screen->connection, screen->root), nullptr));
     // On a multi-screen display without Xinerama the pointer may be on
@@ -103,8 +101,9 @@ std::optional<ScreenPoint> screen_cursor(ScreenDc* screen) {
     return ScreenPoint{reply->root_x, reply->root_y};
 }
 
-std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
-    if (!screen || x < -32768 || x > 32767 || y < -32768 || y > 32767) return std::nullopt;
+std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    if (x < -32768 || x > 32767 || y < -32768 || y > 32767) return std::nullopt;
     if (screen->joined_screens && !on_a_head(*screen, x, y)) {
         // A screen may have been added since the layout was last read.
         read_heads(*screen);
@@ -122,3 +121,9 @@ std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
     }
     return packed_pixel(screen->format, xcb_get_image_data(reply.get()));
 }
+
+}  // namespace
+
+const ScreenBackend xcb_screen_backend = {
+    "xcb", open_screen, close_screen, read_cursor, read_pixel, nullptr, nullptr, nullptr,
+};

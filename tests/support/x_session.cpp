@@ -1,6 +1,7 @@
 #include "support/x_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -34,7 +35,7 @@ bool eventually(const std::function<bool()>& condition, std::chrono::millisecond
 }
 
 Process::Process(const std::vector<std::string>& argv,
-                 const std::map<std::string, std::string>& env) {
+                 const std::map<std::string, std::string>& env, std::optional<RunAs> user) {
     std::map<std::string, std::string> merged;
     for (char** entry = environ; *entry; ++entry) {
         const std::string item = *entry;
@@ -59,7 +60,12 @@ Process::Process(const std::vector<std::string>& argv,
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("cannot start " + argv[0]);
     if (pid_ == 0) {
+        if (user &&
+            (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0)) {
+            _exit(126);
+        }
         // Nothing started by a test may outlive it, even when it crashes.
+        // (Set after changing user, which clears it.)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
         environ = env_ptrs.data();

@@ -32,10 +32,17 @@ struct XSessionOptions {
     bool window_manager = true;
 };
 
+// Someone other than the test to run a program as.
+struct RunAs {
+    uid_t uid;
+    gid_t gid;
+};
+
 class Process {
   public:
     Process() = default;
-    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env);
+    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            std::optional<RunAs> user = std::nullopt);
     ~Process();
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
@@ -98,7 +105,7 @@ class XSession {
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     const xcb_screen_t* screen_ = nullptr;
-    RootFormat format_{};
+    PixelLayout format_{};
 };
 
 // Polls `condition` until it holds or `timeout` passes.

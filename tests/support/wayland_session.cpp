@@ -1,0 +1,300 @@
+#include "support/wayland_session.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <linux/input-event-codes.h>
+#include <wayland-client.h>
+
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* test_user = "tintora-test";
+
+// sway will not run as root: a test running as root uses a system user of
+// its own, made on first use.
+std::optional<RunAs> unprivileged_user() {
+    if (geteuid() != 0) return std::nullopt;
+    if (!getpwnam(test_user)) {
+        const std::string add = std::string("useradd --system --no-create-home --shell ") +
+                                "/usr/sbin/nologin " + test_user + " >/dev/null 2>&1";
+        if (std::system(add.c_str()) != 0 && !getpwnam(test_user)) {
+            throw std::runtime_error("cannot make the user " + std::string(test_user));
+        }
+    }
+    const passwd* entry = getpwnam(test_user);
+    return RunAs{entry->pw_uid, entry->pw_gid};
+}
+
+void give(const fs::path& path, const std::optional<RunAs>& user) {
+    if (user && chown(path.c_str(), user->uid, user->gid) != 0) {
+        throw std::runtime_error("cannot give " + path.string() + " to the test user");
+    }
+}
+
+std::string command_output(const std::string& line) {
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), &pclose);
+    if (!pipe) return {};
+    std::string output;
+    std::array<char, 65536> buffer;
+    std::size_t got = 0;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        output.append(buffer.data(), got);
+    return output;
+}
+
+// A binary PPM (P6, 8 bits) as grim writes it.
+Picture parse_ppm(const std::string& data) {
+    std::istringstream in(data);
+    std::string magic;
+    int width = 0, height = 0, top = 0;
+    in >> magic >> width >> height >> top;
+    in.get();
+    Picture picture;
+    if (magic != "P6" || top != 255 || width <= 0 || height <= 0) return picture;
+    const std::size_t start = static_cast<std::size_t>(in.tellg());
+    if (data.size() < start + std::size_t(width) * std::size_t(height) * 3) return picture;
+    picture.width = width;
+    picture.height = height;
+    for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i) {
+        const auto byte = [&](std::size_t k) {
+            return static_cast<unsigned char>(data[start + 3 * i + k]);
+        };
+        picture.pixels.push_back({byte(0), byte(1), byte(2)});
+    }
+    return picture;
+}
+
+std::string decimal(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Fine enough that a fraction of a logical pixel is placed exactly.
+constexpr std::uint32_t steps_per_pixel = 1024;
+
+}  // namespace
+
+// A virtual pointer held for the whole session: a device that came and went
+// with every move would take the pointer away from clients in between.
+struct WaylandSession::Pointer {
+    wl_display* display = nullptr;
+    wl_seat* seat = nullptr;
+    zwlr_virtual_pointer_manager_v1* manager = nullptr;
+    zwlr_virtual_pointer_v1* pointer = nullptr;
+    std::uint32_t desktop_width = 0, desktop_height = 0;
+
+    static void on_global(void* data, wl_registry* registry, std::uint32_t name,
+                          const char* interface, std::uint32_t) {
+        auto& self = *static_cast<Pointer*>(data);
+        const std::string kind = interface;
+        if (kind == wl_seat_interface.name && !self.seat) {
+            self.seat =
+                static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        } else if (kind == zwlr_virtual_pointer_manager_v1_interface.name) {
+            self.manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+        }
+    }
+    static void on_global_remove(void*, wl_registry*, std::uint32_t) {}
+
+    explicit Pointer(const std::string& socket) {
+        display = wl_display_connect(socket.c_str());
+        if (!display) throw std::runtime_error("cannot reach the compositor at " + socket);
+        static const wl_registry_listener listener = {on_global, on_global_remove};
+        wl_registry_add_listener(wl_display_get_registry(display), &listener, this);
+        wl_display_roundtrip(display);
+        if (!manager) throw std::runtime_error("the compositor offers no virtual pointer");
+        pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+        wl_display_roundtrip(display);
+    }
+    ~Pointer() { wl_display_disconnect(display); }
+
+    void move(double x, double y) {
+        zwlr_virtual_pointer_v1_motion_absolute(
+            pointer, 0, static_cast<std::uint32_t>(std::lround(x * steps_per_pixel)),
+            static_cast<std::uint32_t>(std::lround(y * steps_per_pixel)),
+            desktop_width * steps_per_pixel, desktop_height * steps_per_pixel);
+        zwlr_virtual_pointer_v1_frame(pointer);
+        wl_display_roundtrip(display);
+    }
+
+    void click() {
+        for (const auto state :
+             {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+            zwlr_virtual_pointer_v1_button(pointer, 0, BTN_LEFT, state);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        }
+        wl_display_roundtrip(display);
+    }
+};
+
+WaylandSession::WaylandSession(const WaylandSessionOptions& options) {
+    user_ = unprivileged_user();
+    std::string pattern = (fs::temp_directory_path() / "tintora-wayland-XXXXXX").string();
+    root_ = mkdtemp(pattern.data());
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    for (const char* dir : {"runtime", "home", "bin"}) {
+        fs::create_directories(fs::path(root_) / dir);
+        give(fs::path(root_) / dir, user_);
+    }
+    fs::permissions(fs::path(root_) / "runtime", fs::perms::owner_all);
+
+    std::string background = options.background;
+    if (!background.empty() && background[0] == '#') {
+        background += " solid_color";
+    } else {
+        const fs::path copy = fs::path(root_) / "background.ppm";
+        fs::copy_file(background, copy);
+        background = copy.string() + " tile";
+    }
+    std::ofstream config(fs::path(root_) / "sway.conf");
+    config << "xwayland disable\n"
+           << "default_border none\n"
+           << "default_floating_border none\n"
+           << "focus_follows_mouse no\n"
+           << "for_window [app_id=\".*\"] floating enable, move position 0 0\n";
+    double x = 0;
+    double height = 0;
+    for (std::size_t i = 0; i < options.outputs.size(); ++i) {
+        const WaylandOutput& output = options.outputs[i];
+        const Placement placement{x, 0, output.width / output.scale, output.height / output.scale,
+                                  output.scale};
+        config << "output HEADLESS-" << i + 1 << " resolution " << output.width << "x"
+               << output.height << " position " << decimal(x) << " 0 scale "
+               << decimal(output.scale) << " bg " << background << "\n";
+        placements_.push_back(placement);
+        x += placement.width;
+        height = std::max(height, placement.height);
+    }
+    config.close();
+
+    std::map<std::string, std::string> env = {
+        {"XDG_RUNTIME_DIR", root_ + "/runtime"},
+        {"HOME", root_ + "/home"},
+        {"WLR_BACKENDS", "headless"},
+        {"WLR_RENDERER", "pixman"},
+        {"WLR_LIBINPUT_NO_DEVICES", "1"},
+        {"WLR_HEADLESS_OUTPUTS", std::to_string(options.outputs.size())},
+    };
+    compositor_ = Process({"sway", "--config", root_ + "/sway.conf"}, env, user_);
+    const bool up = eventually(
+        [&] {
+            return fs::exists(fs::path(root_) / "runtime/wayland-1") &&
+                   run("swaymsg -t get_outputs -r")
+                           .find("HEADLESS-" + std::to_string(options.outputs.size())) !=
+                       std::string::npos;
+        },
+        std::chrono::seconds(20));
+    if (!up) throw std::runtime_error("sway did not start");
+    // The background is drawn by swaybg a moment after the outputs appear.
+    for (std::size_t i = 0; i < options.outputs.size(); ++i) {
+        const bool painted = eventually(
+            [&] {
+                const Picture picture = capture_output(i);
+                return picture.width > 0 &&
+                       !(picture.at(picture.width - 1, picture.height - 1) == Rgb{0, 0, 0});
+            },
+            std::chrono::seconds(20));
+        if (!painted)
+            throw std::runtime_error("the background of " + output_name(i) + " is not shown");
+    }
+    pointer_ = std::make_unique<Pointer>(root_ + "/runtime/wayland-1");
+    pointer_->desktop_width = static_cast<std::uint32_t>(std::lround(x));
+    pointer_->desktop_height = static_cast<std::uint32_t>(std::lround(height));
+    // A keyboard held for the whole session, for the same reason.
+    keyboard_holder_ = Process({"wtype", "-s", "3600000", ""}, environment());
+}
+
+WaylandSession::~WaylandSession() {
+    keyboard_holder_.kill();
+    pointer_.reset();
+    compositor_.kill();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+std::string WaylandSession::output_name(std::size_t index) const {
+    return "HEADLESS-" + std::to_string(index + 1);
+}
+
+std::map<std::string, std::string> WaylandSession::environment() const {
+    std::map<std::string, std::string> env = {
+        {"XDG_RUNTIME_DIR", root_ + "/runtime"},
+        {"WAYLAND_DISPLAY", "wayland-1"},
+        {"HOME", root_ + "/home"},
+        {"XDG_CONFIG_HOME", root_ + "/home"},
+        {"QT_QPA_PLATFORM", "wayland"},
+    };
+    const std::string ipc = command_output("ls " + root_ + "/runtime/sway-ipc.*.sock 2>/dev/null");
+    if (!ipc.empty()) env["SWAYSOCK"] = ipc.substr(0, ipc.find('\n'));
+    return env;
+}
+
+Process WaylandSession::launch(const std::string& binary,
+                               std::map<std::string, std::string> extra) {
+    const fs::path copy = fs::path(root_) / "bin" / fs::path(binary).filename();
+    if (!fs::exists(copy)) fs::copy_file(binary, copy);
+    auto env = environment();
+    // The sanitizers' suppressions must be readable by the user as well.
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+        std::string options = lsan;
+        const auto at = options.find("suppressions=");
+        if (at != std::string::npos) {
+            const auto end = options.find(':', at);
+            const std::string file =
+                options.substr(at + 13, end == std::string::npos ? end : end - at - 13);
+            const fs::path readable = fs::path(root_) / "lsan.supp";
+            if (!fs::exists(readable)) fs::copy_file(file, readable);
+            options.replace(at + 13, file.size(), readable.string());
+        }
+        env["LSAN_OPTIONS"] = options;
+    }
+    for (auto& [key, value] : extra)
+        env[key] = value;
+    return Process({copy.string()}, env, user_);
+}
+
+std::string WaylandSession::run(const std::string& command) const {
+    std::string line;
+    for (const auto& [key, value] : environment())
+        line += "export " + key + "='" + value + "'; ";
+    return command_output(line + command);
+}
+
+void WaylandSession::move_pointer(double x, double y) {
+    pointer_->move(x, y);
+}
+
+void WaylandSession::click() {
+    pointer_->click();
+}
+
+void WaylandSession::type(const std::string& keys) const {
+    run("wtype -s 150 '" + keys + "' -s 50");
+}
+
+Picture WaylandSession::capture_output(std::size_t index) const {
+    return parse_ppm(run("grim -t ppm -o " + output_name(index) + " - 2>/dev/null"));
+}
+
+Picture WaylandSession::capture(int x, int y, int width, int height) const {
+    return parse_ppm(run("grim -t ppm -g '" + std::to_string(x) + "," + std::to_string(y) + " " +
+                         std::to_string(width) + "x" + std::to_string(height) + "' - 2>/dev/null"));
+}

@@ -1,0 +1,76 @@
+// A private headless wlroots compositor (sway) for end-to-end tests, with a
+// pointer of the tests' own, keys through wtype and the screen read back
+// through grim. sway refuses to run as root, so a test running as root runs
+// the compositor and the programs under test as an unprivileged user.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/x_session.h"
+
+struct WaylandOutput {
+    int width, height;  // physical pixels
+    double scale = 1.0;
+};
+
+struct WaylandSessionOptions {
+    std::vector<WaylandOutput> outputs = {{1024, 768, 1.0}};
+    // The background of every output: a color "#RRGGBB", or an image file
+    // (shown unscaled from the output's top-left corner).
+    std::string background = "#1A2B3C";
+};
+
+// A decoded screenshot in physical pixels.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const {
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+};
+
+class WaylandSession {
+  public:
+    explicit WaylandSession(const WaylandSessionOptions& options = {});
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    // Where an output sits in the desktop, in logical pixels.
+    struct Placement {
+        double x, y, width, height, scale;
+    };
+    Placement output(std::size_t index) const { return placements_[index]; }
+    std::string output_name(std::size_t index) const;
+
+    // Starts a program on the compositor as the session's user; the file is
+    // copied where that user can read it.
+    Process launch(const std::string& binary, std::map<std::string, std::string> extra = {});
+    std::map<std::string, std::string> environment() const;
+    // Runs a command (as the test) against the compositor; its output.
+    std::string run(const std::string& command) const;
+
+    // The pointer's hotspot to logical desktop position x, y; a left click.
+    void move_pointer(double x, double y);
+    void click();
+    void type(const std::string& keys) const;
+
+    // An output, or a region of the desktop in logical pixels, as captured.
+    Picture capture_output(std::size_t index) const;
+    Picture capture(int x, int y, int width, int height) const;
+    const std::string& root() const { return root_; }
+    std::optional<RunAs> user() const { return user_; }
+
+  private:
+    std::string root_;
+    std::optional<RunAs> user_;
+    std::vector<Placement> placements_;
+    Process compositor_;
+    Process keyboard_holder_;
+    struct Pointer;
+    std::unique_ptr<Pointer> pointer_;
+};
