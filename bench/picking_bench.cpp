@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "app/application.h"
+#include "color/color_state.h"
 #include "picking/picking.h"
 #include "picking/screen.h"
+#ifdef ON_WAYLAND
+#include "support/wayland_session.h"
+#else
 #include "support/x_session.h"
+#endif
 #include "ui/controls.h"
 
 namespace {
@@ -29,6 +34,16 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 int main() {
+#ifdef ON_WAYLAND
+    // The desktop of a headless sway, the pointer over its background.
+    WaylandSession session;
+    for (const auto& [key, value] : session.environment())
+        setenv(key.c_str(), value.c_str(), 1);
+    setenv("TINTORA_PICKER", SCREEN_NAME, 1);
+    start_application();
+    start_picking();
+    session.move_pointer(800, 500);
+#else
     XSession session;
     // Another program's window under the pointer.
     Process other = session.launch({"xmessage", "-geometry", "300x200+20+20", "another window"});
@@ -37,8 +52,8 @@ int main() {
     setenv("TINTORA_PICKER", SCREEN_NAME, 1);
     start_application();
     session.xdotool("mousemove 100 80");
-
     start_picking();
+#endif
     for (int i = 0; i < 20; ++i)
         run_pass(pass_wait_ms());
     const double cpu_before = cpu_seconds();
@@ -81,5 +96,8 @@ int main() {
     std::sort(micros.begin(), micros.end());
     std::printf("%s reader: cursor and pixel read alone median %.1f us\n", SCREEN_NAME,
                 micros[micros.size() / 2]);
+    std::printf("%s reader: the last sample was %lld, %lld, %lld\n", SCREEN_NAME,
+                static_cast<long long>(red), static_cast<long long>(green),
+                static_cast<long long>(blue));
     release_application();
 }

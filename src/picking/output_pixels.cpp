@@ -23,7 +23,17 @@ CaptureSpan span_holding(int physical, double scale, int logical_size) {
         --logical;
     while (scaled(logical + 1, scale) <= physical)
         ++logical;
-    const int length = std::min(2, std::max(logical_size, 1));
-    const int start = std::clamp(logical, 0, std::max(logical_size - length, 0));
-    return {start, length, physical - scaled(start, scale)};
+    // The capture's buffer starts at the scaled start and is as wide as the
+    // scaled length, so near the far edge of an output at a fractional scale
+    // only a longer capture reaches the last pixels.
+    for (int length = 2; length <= 4; ++length) {
+        for (int start = logical; start > logical - length; --start) {
+            const int offset = physical - scaled(start, scale);
+            if (start >= 0 && start + length <= logical_size && offset >= 0 &&
+                offset < scaled(length, scale)) {
+                return {start, length, offset};
+            }
+        }
+    }
+    return {logical, 1, physical - scaled(logical, scale)};
 }

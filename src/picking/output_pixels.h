@@ -1,8 +1,8 @@
 // Between a compositor's logical coordinates and an output's physical pixels.
 // wlroots scales a captured logical box to pixels by truncating each of its
 // numbers times the scale, in single precision, so at a fractional scale a
-// one-pixel box can miss physical pixels altogether: captures here are two
-// logical pixels wide and high.
+// one-pixel box can miss physical pixels altogether: captures here are two to
+// four logical pixels wide and high.
 #pragma once
 
 // The physical pixel under a logical position on an output `pixels` wide,
@@ -12,6 +12,7 @@ int physical_pixel(double logical, double scale, int pixels);
 // The capture that holds physical pixel `physical` of an output
 // `logical_size` logical pixels across: where it starts and how long it is,
 // in logical pixels, and where the pixel lies in it, in physical pixels.
+// A pixel beyond the output gives a span the compositor will refuse.
 struct CaptureSpan {
     int start;
     int length;

@@ -8,82 +8,12 @@
 #include <fstream>
 #include <thread>
 
-#include "support/wayland_session.h"
+#include "e2e/wayland_driver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Control centres in the controls area, below the menu bar.
-constexpr double red_field[] = {207, 35};
-constexpr double green_field[] = {207, 60};
-constexpr double blue_field[] = {207, 85};
-constexpr double hex_field[] = {240, 115};
-constexpr double pick_button[] = {492, 37};
-constexpr double swatch_spot[] = {90, 77};
-
-// The window is placed at the desktop's top-left corner by the session.
-class WaylandTintora {
-  public:
-    explicit WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env = {})
-        : session_(session), process_(session.launch(TINTORA_BINARY, std::move(env))) {
-        // The swatch starts black: its top edge tells where the menu bar ends.
-        const bool shown = eventually(
-            [&] {
-                const Picture window = session_.capture(0, 0, 200, 200);
-                const double scale = session_.output(0).scale;
-                const int column = static_cast<int>(std::lround(90 * scale));
-                int run = 0;
-                for (int y = 0; y < window.height; ++y) {
-                    run = window.at(column, y) == Rgb{0, 0, 0} ? run + 1 : 0;
-                    if (run == static_cast<int>(20 * scale)) {
-                        menu_bar_ = (y - run + 1) / scale - 25;
-                        return menu_bar_ > 0;
-                    }
-                }
-                return false;
-            },
-            20s);
-        if (!shown) throw std::runtime_error("the Tintora window did not appear");
-    }
-
-    void click(const double (&spot)[2]) {
-        session_.move_pointer(spot[0], spot[1] + menu_bar_);
-        session_.click();
-        std::this_thread::sleep_for(150ms);
-    }
-
-    Rgb swatch() const {
-        return session_
-            .capture(static_cast<int>(swatch_spot[0]), static_cast<int>(swatch_spot[1] + menu_bar_),
-                     1, 1)
-            .at(0, 0);
-    }
-
-    // A field's whole text, copied through the clipboard as a user would.
-    std::string copy_field(const double (&spot)[2]) {
-        const std::string marker = "<nothing copied yet>";
-        session_.run("wl-copy '" + marker + "'");
-        click(spot);
-        session_.run("wtype -s 100 -M ctrl a c -m ctrl");
-        std::string text = marker;
-        eventually([&] { return (text = session_.run("wl-paste -n 2>/dev/null")) != marker; }, 3s);
-        return text;
-    }
-
-    void start_picking() {
-        click(pick_button);
-        // The overlay is up once the pointer's motion reaches it.
-        std::this_thread::sleep_for(200ms);
-    }
-
-    Process& process() { return process_; }
-
-  private:
-    WaylandSession& session_;
-    Process process_;
-    double menu_bar_ = 0;
-};
+using namespace wayland_spot;
 
 TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
     WaylandSession session;
@@ -108,14 +38,13 @@ TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
     WaylandSession session;
     WaylandTintora app(session);
     app.start_picking();
-    // Over the window's own "Color Palet" button: the click must stop
-    // picking, not open the color dialog.
-    session.move_pointer(350, 140);
     session.move_pointer(800, 500);
     EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{26, 43, 60}; }, 3s));
+    // The click lands on the overlay, not on the desktop or any window.
     session.click();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(app.copy_field(hex_field), "#1A2B3C");
+    EXPECT_EQ(session.run("swaymsg -t get_tree | grep -c '\"app_id\"'"), "1\n");
     // After stopping, the pointer again reaches the window: a second start
     // and S still work.
     app.start_picking();
@@ -197,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Layout{"scale1", {{1024, 768, 1.0}}, 0},
                       Layout{"scale2", {{1024, 768, 2.0}}, 0},
                       Layout{"scale1_5", {{1200, 900, 1.5}}, 0},
+                      // Where wlroots' rounding leaves the last pixels out of
+                      // the smallest captures.
+                      Layout{"scale1_25", {{1000, 750, 1.25}}, 0},
                       Layout{"second_output", {{800, 600, 1.0}, {960, 720, 1.5}}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 

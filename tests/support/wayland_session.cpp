@@ -193,7 +193,11 @@ WaylandSession::WaylandSession(const WaylandSessionOptions& options) {
         {"WLR_LIBINPUT_NO_DEVICES", "1"},
         {"WLR_HEADLESS_OUTPUTS", std::to_string(options.outputs.size())},
     };
-    compositor_ = Process({"sway", "--config", root_ + "/sway.conf"}, env, user_);
+    // sway talks a lot; its log is kept for when it does not come up.
+    const std::string log = root_ + "/home/sway.log";
+    compositor_ = Process(
+        {"/usr/bin/sh", "-c", "exec sway --config \"$0\" >\"$1\" 2>&1", root_ + "/sway.conf", log},
+        env, user_);
     const bool up = eventually(
         [&] {
             return fs::exists(fs::path(root_) / "runtime/wayland-1") &&
@@ -202,7 +206,7 @@ WaylandSession::WaylandSession(const WaylandSessionOptions& options) {
                        std::string::npos;
         },
         std::chrono::seconds(20));
-    if (!up) throw std::runtime_error("sway did not start");
+    if (!up) throw std::runtime_error("sway did not start: " + command_output("tail -5 " + log));
     // The background is drawn by swaybg a moment after the outputs appear.
     for (std::size_t i = 0; i < options.outputs.size(); ++i) {
         const bool painted = eventually(
@@ -247,10 +251,13 @@ std::map<std::string, std::string> WaylandSession::environment() const {
     return env;
 }
 
-Process WaylandSession::launch(const std::string& binary,
+Process WaylandSession::launch(std::vector<std::string> argv,
                                std::map<std::string, std::string> extra) {
-    const fs::path copy = fs::path(root_) / "bin" / fs::path(binary).filename();
-    if (!fs::exists(copy)) fs::copy_file(binary, copy);
+    if (!argv[0].starts_with("/usr/")) {
+        const fs::path copy = fs::path(root_) / "bin" / fs::path(argv[0]).filename();
+        if (!fs::exists(copy)) fs::copy_file(argv[0], copy);
+        argv[0] = copy.string();
+    }
     auto env = environment();
     // The sanitizers' suppressions must be readable by the user as well.
     if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
@@ -268,7 +275,7 @@ Process WaylandSession::launch(const std::string& binary,
     }
     for (auto& [key, value] : extra)
         env[key] = value;
-    return Process({copy.string()}, env, user_);
+    return Process(argv, env, user_);
 }
 
 std::string WaylandSession::run(const std::string& command) const {

@@ -47,9 +47,9 @@ class WaylandSession {
     Placement output(std::size_t index) const { return placements_[index]; }
     std::string output_name(std::size_t index) const;
 
-    // Starts a program on the compositor as the session's user; the file is
-    // copied where that user can read it.
-    Process launch(const std::string& binary, std::map<std::string, std::string> extra = {});
+    // Starts a program on the compositor as the session's user. A program of
+    // the build is copied where that user can read it.
+    Process launch(std::vector<std::string> argv, std::map<std::string, std::string> extra = {});
     std::map<std::string, std::string> environment() const;
     // Runs a command (as the test) against the compositor; its output.
     std::string run(const std::string& command) const;

@@ -1,0 +1,58 @@
+#include "e2e/wayland_driver.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env)
+    : session_(session), process_(session.launch({TINTORA_BINARY}, std::move(env))) {
+    // The swatch starts black: its top edge tells where the menu bar ends.
+    const bool shown = eventually(
+        [&] {
+            const Picture window = session_.capture(0, 0, 200, 200);
+            const double scale = session_.output(0).scale;
+            const int column = static_cast<int>(std::lround(90 * scale));
+            int run = 0;
+            for (int y = 0; y < window.height; ++y) {
+                run = window.at(column, y) == Rgb{0, 0, 0} ? run + 1 : 0;
+                if (run == static_cast<int>(20 * scale)) {
+                    menu_bar_ = (y - run + 1) / scale - 25;
+                    return menu_bar_ > 0;
+                }
+            }
+            return false;
+        },
+        20s);
+    if (!shown) throw std::runtime_error("the Tintora window did not appear");
+}
+
+void WaylandTintora::click(const double (&spot)[2]) {
+    session_.move_pointer(spot[0], spot[1] + menu_bar_);
+    session_.click();
+    std::this_thread::sleep_for(150ms);
+}
+
+Rgb WaylandTintora::swatch() const {
+    return session_
+        .capture(static_cast<int>(wayland_spot::swatch[0]),
+                 static_cast<int>(wayland_spot::swatch[1] + menu_bar_), 1, 1)
+        .at(0, 0);
+}
+
+std::string WaylandTintora::copy_field(const double (&spot)[2]) {
+    const std::string marker = "<nothing copied yet>";
+    session_.run("wl-copy '" + marker + "'");
+    click(spot);
+    session_.run("wtype -s 100 -M ctrl a c -m ctrl");
+    std::string text = marker;
+    eventually([&] { return (text = session_.run("wl-paste -n 2>/dev/null")) != marker; }, 3s);
+    return text;
+}
+
+void WaylandTintora::start_picking() {
+    click(wayland_spot::pick_button);
+    // Time for the overlay to come up before the pointer moves over it.
+    std::this_thread::sleep_for(200ms);
+}
