@@ -37,6 +37,13 @@ void start_toolkit() {
     }
     // Tests bring their own application object.
     if (QApplication::instance()) return;
+    // In a Wayland session run as a native client, whatever the desktop
+    // announces, and fall back to XWayland only if Qt's Wayland platform is
+    // missing. A platform chosen by the user stands.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+    }
     toolkit = new QApplication(toolkit_argc, toolkit_argv);
 }
 

@@ -18,6 +18,12 @@ struct ScreenDc {
 
 namespace {
 
+#ifdef TINTORA_HAVE_XCB
+constexpr bool x11_built_in = true;
+#else
+constexpr bool x11_built_in = false;
+#endif
+
 std::vector<const ScreenBackend*> candidates() {
     std::vector<const ScreenBackend*> all = {
 #ifdef TINTORA_HAVE_XCB
@@ -43,6 +49,9 @@ std::vector<const ScreenBackend*> candidates() {
     std::erase_if(all, [&](const ScreenBackend* backend) {
         const std::string_view name = backend->name;
         if (wayland_session) return name == "xcb" || name == "qt";
+        // Qt's grabbing serves only where the X server cannot be read
+        // directly; where it can but fails, so would Qt.
+        if (name == "qt") return x11_built_in;
         return name == "wlroots" || name == "portal";
     });
     return all;

@@ -537,6 +537,13 @@ void close_screen(void* state) {
     if (screen->cursor_surface) wl_surface_destroy(screen->cursor_surface);
     if (screen->pointer) wl_pointer_destroy(screen->pointer);
     if (screen->keyboard) wl_keyboard_destroy(screen->keyboard);
+    if (screen->seat) wl_seat_destroy(screen->seat);
+    if (screen->xdg_output_manager) zxdg_output_manager_v1_destroy(screen->xdg_output_manager);
+    if (screen->screencopy) zwlr_screencopy_manager_v1_destroy(screen->screencopy);
+    if (screen->layer_shell) zwlr_layer_shell_v1_destroy(screen->layer_shell);
+    if (screen->shm) wl_shm_destroy(screen->shm);
+    if (screen->compositor) wl_compositor_destroy(screen->compositor);
+    if (screen->registry) wl_registry_destroy(screen->registry);
     xkb_state_unref(screen->keys);
     xkb_keymap_unref(screen->keymap);
     xkb_context_unref(screen->xkb);

@@ -56,3 +56,10 @@ void WaylandTintora::start_picking() {
     // Time for the overlay to come up before the pointer moves over it.
     std::this_thread::sleep_for(200ms);
 }
+
+void WaylandTintora::start_picking(const std::function<bool()>& sampling) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        start_picking();
+        if (eventually(sampling, 3s)) return;
+    }
+}

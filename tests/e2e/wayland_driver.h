@@ -3,6 +3,7 @@
 // read back.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,6 +29,10 @@ class WaylandTintora {
     // A field's whole text, copied through the clipboard as a user would.
     std::string copy_field(const double (&spot)[2]);
     void start_picking();
+    // Starts picking and waits until `sampling` holds, pressing "Start
+    // Picking" again when the press did not take (a busy machine can lose a
+    // click on a window that has only just appeared).
+    void start_picking(const std::function<bool()>& sampling);
     Process& process() { return process_; }
 
   private:

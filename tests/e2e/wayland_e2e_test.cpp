@@ -18,14 +18,11 @@ using namespace wayland_spot;
 TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
     WaylandSession session;
     WaylandTintora app(session);
-    app.start_picking();
-    session.move_pointer(800, 500);
-    EXPECT_TRUE(eventually(
-        [&] {
-            return app.swatch() == Rgb{26, 43, 60};
-        },
-        3s))
-        << "the swatch shows " << app.swatch();
+    app.start_picking([&] {
+        session.move_pointer(800, 500);
+        return app.swatch() == Rgb{26, 43, 60};
+    });
+    EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     session.type("s");
     // The overlay is gone: clicks and keys reach the window again.
     EXPECT_EQ(app.copy_field(red_field), "26");
@@ -37,9 +34,11 @@ TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
 TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
     WaylandSession session;
     WaylandTintora app(session);
-    app.start_picking();
-    session.move_pointer(800, 500);
-    EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{26, 43, 60}; }, 3s));
+    app.start_picking([&] {
+        session.move_pointer(800, 500);
+        return app.swatch() == Rgb{26, 43, 60};
+    });
+    EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     // The click lands on the overlay, not on the desktop or any window.
     session.click();
     std::this_thread::sleep_for(300ms);
@@ -85,7 +84,18 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
     std::filesystem::remove(pattern);
     const auto place = session.output(layout.sampled);
     WaylandTintora app(session);
-    app.start_picking();
+    // Picking runs once the swatch follows the pointer to a probe point
+    // (nearly: the overlay may change how a scaled background is filtered).
+    const Picture before = session.capture_output(layout.sampled);
+    const int probe_x = target.width / 2, probe_y = target.height - 2;
+    app.start_picking([&] {
+        session.move_pointer(place.x + (probe_x + 0.5) / place.scale,
+                             place.y + (probe_y + 0.5) / place.scale);
+        const Rgb shown = app.swatch(), expected = before.at(probe_x, probe_y);
+        return std::abs(shown.red - expected.red) <= 4 &&
+               std::abs(shown.green - expected.green) <= 4 &&
+               std::abs(shown.blue - expected.blue) <= 4;
+    });
     // What the screen shows with the overlay up, in physical pixels.
     const Picture truth = session.capture_output(layout.sampled);
     ASSERT_EQ(truth.width, target.width);

@@ -97,6 +97,7 @@ struct WaylandSession::Pointer {
     wl_seat* seat = nullptr;
     zwlr_virtual_pointer_manager_v1* manager = nullptr;
     zwlr_virtual_pointer_v1* pointer = nullptr;
+    wl_registry* registry = nullptr;
     std::uint32_t desktop_width = 0, desktop_height = 0;
 
     static void on_global(void* data, wl_registry* registry, std::uint32_t name,
@@ -117,13 +118,20 @@ struct WaylandSession::Pointer {
         display = wl_display_connect(socket.c_str());
         if (!display) throw std::runtime_error("cannot reach the compositor at " + socket);
         static const wl_registry_listener listener = {on_global, on_global_remove};
-        wl_registry_add_listener(wl_display_get_registry(display), &listener, this);
+        registry = wl_display_get_registry(display);
+        wl_registry_add_listener(registry, &listener, this);
         wl_display_roundtrip(display);
         if (!manager) throw std::runtime_error("the compositor offers no virtual pointer");
         pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
         wl_display_roundtrip(display);
     }
-    ~Pointer() { wl_display_disconnect(display); }
+    ~Pointer() {
+        if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
+        if (manager) zwlr_virtual_pointer_manager_v1_destroy(manager);
+        if (seat) wl_seat_destroy(seat);
+        if (registry) wl_registry_destroy(registry);
+        wl_display_disconnect(display);
+    }
 
     void move(double x, double y) {
         zwlr_virtual_pointer_v1_motion_absolute(
@@ -244,7 +252,8 @@ std::map<std::string, std::string> WaylandSession::environment() const {
         {"WAYLAND_DISPLAY", "wayland-1"},
         {"HOME", root_ + "/home"},
         {"XDG_CONFIG_HOME", root_ + "/home"},
-        {"QT_QPA_PLATFORM", "wayland"},
+        // Left to the program, which runs as a native Wayland client.
+        {"QT_QPA_PLATFORM", ""},
     };
     const std::string ipc = command_output("ls " + root_ + "/runtime/sway-ipc.*.sock 2>/dev/null");
     if (!ipc.empty()) env["SWAYSOCK"] = ipc.substr(0, ipc.find('\n'));
