@@ -2,11 +2,15 @@
 // main loop, with the pointer resting over another window: samples per
 // second, CPU share of one core, and the cost of one sample.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
@@ -30,6 +34,20 @@ double cpu_seconds() {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// CPU seconds another process has used, from /proc.
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 }  // namespace
 
@@ -57,6 +75,9 @@ int main() {
     for (int i = 0; i < 20; ++i)
         run_pass(pass_wait_ms());
     const double cpu_before = cpu_seconds();
+#ifdef ON_WAYLAND
+    const double compositor_before = process_cpu_seconds(session.compositor_pid());
+#endif
     const auto start = Clock::now();
     int samples = 0;
     std::vector<double> periods;
@@ -73,6 +94,11 @@ int main() {
                 periods[periods.size() / 2], periods[periods.size() * 9 / 10], periods.back());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = cpu_seconds() - cpu_before;
+#ifdef ON_WAYLAND
+    std::printf("%s reader: the compositor meanwhile used %.2f %% of one core\n", SCREEN_NAME,
+                100.0 * (process_cpu_seconds(session.compositor_pid()) - compositor_before) /
+                    std::chrono::duration<double>(Clock::now() - start).count());
+#endif
     std::printf("%s reader: %.1f samples/s while picking, CPU %.2f %% of one core\n", SCREEN_NAME,
                 samples / seconds, 100.0 * cpu / seconds);
 

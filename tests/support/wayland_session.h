@@ -63,6 +63,7 @@ class WaylandSession {
     Picture capture_output(std::size_t index) const;
     Picture capture(int x, int y, int width, int height) const;
     const std::string& root() const { return root_; }
+    pid_t compositor_pid() const { return compositor_.pid(); }
     std::optional<RunAs> user() const { return user_; }
 
   private:
