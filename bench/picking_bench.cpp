@@ -35,6 +35,7 @@ double cpu_seconds() {
 
 using Clock = std::chrono::steady_clock;
 
+#ifdef ON_WAYLAND
 // CPU seconds another process has used, from /proc.
 double process_cpu_seconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -48,6 +49,7 @@ double process_cpu_seconds(pid_t pid) {
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+#endif
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -52,6 +53,35 @@ TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
     EXPECT_EQ(app.copy_field(red_field), "26");
     EXPECT_TRUE(app.process().running());
 }
+
+// However the program ends while picking, the overlay goes with it: a second
+// instance gets the pointer and the keyboard.
+class WaylandEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WaylandEnd, TheOverlayGoesWithTheProgram) {
+    const bool crash = GetParam();
+    WaylandSession session;
+    {
+        WaylandTintora first(session);
+        first.start_picking([&] {
+            session.move_pointer(800, 500);
+            return first.swatch() == Rgb{26, 43, 60};
+        });
+        if (crash) {
+            kill(first.process().pid(), SIGKILL);
+            first.process().wait(5s);
+        } else {
+            session.run("swaymsg '[app_id=tintora] kill' >/dev/null");
+            EXPECT_EQ(first.process().wait(10s), std::optional<int>(0));
+        }
+    }
+    WaylandTintora second(session);
+    EXPECT_EQ(second.copy_field(red_field), "0");
+    EXPECT_EQ(second.copy_field(hex_field), "#000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WaylandEnd, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "killed" : "closed"; });
 
 // Every pixel of the pattern has its own color.
 std::filesystem::path write_pattern(const std::string& name, int width, int height) {
