@@ -200,7 +200,7 @@ const wl_pointer_listener pointer_listener = {
 void on_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
                std::uint32_t size) {
     auto& screen = *static_cast<WlrScreen*>(data);
-    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 1) {
         void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (text != MAP_FAILED) {
             xkb_keymap* keymap =

@@ -114,17 +114,13 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
     std::filesystem::remove(pattern);
     const auto place = session.output(layout.sampled);
     WaylandTintora app(session);
-    // Picking runs once the swatch follows the pointer to a probe point
-    // (nearly: the overlay may change how a scaled background is filtered).
+    // Picking runs once the swatch follows the pointer to a probe point.
     const Picture before = session.capture_output(layout.sampled);
     const int probe_x = target.width / 2, probe_y = target.height - 2;
     app.start_picking([&] {
         session.move_pointer(place.x + (probe_x + 0.5) / place.scale,
                              place.y + (probe_y + 0.5) / place.scale);
-        const Rgb shown = app.swatch(), expected = before.at(probe_x, probe_y);
-        return std::abs(shown.red - expected.red) <= 4 &&
-               std::abs(shown.green - expected.green) <= 4 &&
-               std::abs(shown.blue - expected.blue) <= 4;
+        return app.swatch() == before.at(probe_x, probe_y);
     });
     // What the screen shows with the overlay up, in physical pixels.
     const Picture truth = session.capture_output(layout.sampled);
