@@ -200,6 +200,9 @@ WaylandSession::WaylandSession(const WaylandSessionOptions& options) {
         {"WLR_RENDERER", "pixman"},
         {"WLR_LIBINPUT_NO_DEVICES", "1"},
         {"WLR_HEADLESS_OUTPUTS", std::to_string(options.outputs.size())},
+        // Never a client of another compositor.
+        {"WAYLAND_DISPLAY", ""},
+        {"SWAYSOCK", ""},
     };
     // sway talks a lot; its log is kept for when it does not come up.
     const std::string log = root_ + "/home/sway.log";
@@ -277,11 +280,23 @@ Process WaylandSession::launch(std::vector<std::string> argv,
             const std::string file =
                 options.substr(at + 13, end == std::string::npos ? end : end - at - 13);
             const fs::path readable = fs::path(root_) / "lsan.supp";
-            if (!fs::exists(readable)) fs::copy_file(file, readable);
+            if (!fs::exists(readable)) {
+                fs::copy_file(file, readable);
+                // Qt's Wayland platform leaves its protocol objects to the
+                // connection; libwayland-client has no frame pointers, so
+                // their stacks end there and name no Qt library. The reader's
+                // own objects are checked with full stacks by screen_wlroots.
+                std::ofstream(readable, std::ios::app) << "leak:libwayland-client.so\n";
+            }
             options.replace(at + 13, file.size(), readable.string());
         }
         env["LSAN_OPTIONS"] = options;
     }
+    // Under the sanitizers, Qt is kept from loading Mesa's EGL, which Tintora
+    // never uses (it paints with Qt's raster engine): Mesa leaks from a
+    // library it unloads before the leak report, where no suppression can
+    // name it.
+    if (std::getenv("ASAN_OPTIONS")) env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none";
     for (auto& [key, value] : extra)
         env[key] = value;
     return Process(argv, env, user_);

@@ -42,8 +42,14 @@ Process::Process(const std::vector<std::string>& argv,
         const auto equals = item.find('=');
         if (equals != std::string::npos) merged[item.substr(0, equals)] = item.substr(equals + 1);
     }
-    for (const auto& [key, value] : env)
-        merged[key] = value;
+    // An empty value takes the variable out.
+    for (const auto& [key, value] : env) {
+        if (value.empty()) {
+            merged.erase(key);
+        } else {
+            merged[key] = value;
+        }
+    }
     std::vector<std::string> env_items;
     for (const auto& [key, value] : merged)
         env_items.push_back(key + "=" + value);

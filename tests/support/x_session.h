@@ -41,6 +41,8 @@ struct RunAs {
 class Process {
   public:
     Process() = default;
+    // `env` is added to the test's own environment; an empty value removes
+    // that variable.
     Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
             std::optional<RunAs> user = std::nullopt);
     ~Process();
