@@ -57,9 +57,10 @@ void WaylandTintora::start_picking() {
     std::this_thread::sleep_for(200ms);
 }
 
-void WaylandTintora::start_picking(const std::function<bool()>& sampling) {
+bool WaylandTintora::start_picking(const std::function<bool()>& sampling) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         start_picking();
-        if (eventually(sampling, 3s)) return;
+        if (eventually(sampling, 6s)) return true;
     }
+    return false;
 }

@@ -32,7 +32,8 @@ class WaylandTintora {
     // Starts picking and waits until `sampling` holds, pressing "Start
     // Picking" again when the press did not take (a busy machine can lose a
     // click on a window that has only just appeared).
-    void start_picking(const std::function<bool()>& sampling);
+    // False when it never held.
+    bool start_picking(const std::function<bool()>& sampling);
     Process& process() { return process_; }
 
   private:

@@ -19,10 +19,10 @@ using namespace wayland_spot;
 TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
     WaylandSession session;
     WaylandTintora app(session);
-    app.start_picking([&] {
+    ASSERT_TRUE(app.start_picking([&] {
         session.move_pointer(800, 500);
         return app.swatch() == Rgb{26, 43, 60};
-    });
+    }));
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     session.type("s");
     // The overlay is gone: clicks and keys reach the window again.
@@ -35,10 +35,10 @@ TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
 TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
     WaylandSession session;
     WaylandTintora app(session);
-    app.start_picking([&] {
+    ASSERT_TRUE(app.start_picking([&] {
         session.move_pointer(800, 500);
         return app.swatch() == Rgb{26, 43, 60};
-    });
+    }));
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     // The click lands on the overlay, not on the desktop or any window.
     session.click();
@@ -63,10 +63,10 @@ TEST_P(WaylandEnd, TheOverlayGoesWithTheProgram) {
     WaylandSession session;
     {
         WaylandTintora first(session);
-        first.start_picking([&] {
+        ASSERT_TRUE(first.start_picking([&] {
             session.move_pointer(800, 500);
             return first.swatch() == Rgb{26, 43, 60};
-        });
+        }));
         if (crash) {
             kill(first.process().pid(), SIGKILL);
             first.process().wait(5s);
@@ -117,11 +117,12 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
     // Picking runs once the swatch follows the pointer to a probe point.
     const Picture before = session.capture_output(layout.sampled);
     const int probe_x = target.width / 2, probe_y = target.height - 2;
-    app.start_picking([&] {
+    ASSERT_TRUE(app.start_picking([&] {
         session.move_pointer(place.x + (probe_x + 0.5) / place.scale,
                              place.y + (probe_y + 0.5) / place.scale);
         return app.swatch() == before.at(probe_x, probe_y);
-    });
+    })) << "at the probe the screen had "
+        << before.at(probe_x, probe_y) << ", the swatch shows " << app.swatch();
     // What the screen shows with the overlay up, in physical pixels.
     const Picture truth = session.capture_output(layout.sampled);
     ASSERT_EQ(truth.width, target.width);

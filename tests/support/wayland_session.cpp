@@ -296,7 +296,9 @@ Process WaylandSession::launch(std::vector<std::string> argv,
     // never uses (it paints with Qt's raster engine): Mesa leaks from a
     // library it unloads before the leak report, where no suppression can
     // name it.
-    if (std::getenv("ASAN_OPTIONS")) env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none";
+#ifdef __SANITIZE_ADDRESS__
+    env["QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"] = "none";
+#endif
     for (auto& [key, value] : extra)
         env[key] = value;
     return Process(argv, env, user_);

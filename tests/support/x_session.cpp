@@ -214,7 +214,36 @@ XSession::XSession(const XSessionOptions& options) {
             return reply && xcb_get_property_value_length(reply.get()) > 0;
         });
         if (!up) throw std::runtime_error("openbox did not start");
+        // openbox announces itself before it has finished starting, and a
+        // window mapped meanwhile is never managed; on a busy machine that
+        // window was once the program under test. A probe window is mapped
+        // until openbox frames one.
+        if (!window_manager_ready()) throw std::runtime_error("openbox manages no window");
     }
+}
+
+bool XSession::window_manager_ready() const {
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const xcb_window_t probe = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(connection_, probe);
+        xcb_flush(connection_);
+        const bool framed = eventually(
+            [&] {
+                std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                    xcb_query_tree_reply(connection_, xcb_query_tree(connection_, probe), nullptr),
+                    &std::free);
+                return tree && tree->parent != root_;
+            },
+            2s);
+        xcb_destroy_window(connection_, probe);
+        xcb_flush(connection_);
+        if (framed) return true;
+    }
+    return false;
 }
 
 XSession::~XSession() {

@@ -99,6 +99,8 @@ class XSession {
     std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) const;
 
   private:
+    bool window_manager_ready() const;
+
     ScratchDirs dirs_;
     Process host_;
     Process server_;

@@ -1,0 +1,117 @@
+// Screen copies for the wlroots reader, and the wait for the compositor's
+// answers on our own connection.
+#include <poll.h>
+
+#include <chrono>
+
+#include "picking/output_pixels.h"
+#include "picking/shm_format.h"
+#include "picking/wlroots_state.h"
+
+namespace wlroots {
+
+bool pump(WlrScreen& screen, int timeout_ms) {
+    wl_display* display = screen.display;
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0) return false;
+    }
+    wl_display_flush(display);
+    pollfd ready{wl_display_get_fd(display), POLLIN, 0};
+    if (poll(&ready, 1, timeout_ms) > 0) {
+        if (wl_display_read_events(display) < 0) return false;
+    } else {
+        wl_display_cancel_read(display);
+    }
+    return wl_display_dispatch_pending(display) >= 0;
+}
+
+namespace {
+
+// One capture of a screen copy, from request to its answer.
+struct Capture {
+    std::uint32_t format = 0;
+    PixelLayout layout{};
+    bool known_format = false;
+    int width = 0, height = 0, stride = 0;
+    bool y_invert = false;
+    bool done = false, ready = false;
+};
+
+void on_capture_buffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format,
+                       std::uint32_t width, std::uint32_t height, std::uint32_t stride) {
+    auto& capture = *static_cast<Capture*>(data);
+    const auto layout = shm_layout(format);
+    capture.format = format;
+    capture.known_format = layout.has_value();
+    if (layout) capture.layout = *layout;
+    capture.width = int(width);
+    capture.height = int(height);
+    capture.stride = int(stride);
+}
+
+void on_capture_flags(void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+    static_cast<Capture*>(data)->y_invert = flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT;
+}
+
+void on_capture_ready(void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
+                      std::uint32_t) {
+    auto& capture = *static_cast<Capture*>(data);
+    capture.done = capture.ready = true;
+}
+
+void on_capture_failed(void* data, zwlr_screencopy_frame_v1*) {
+    static_cast<Capture*>(data)->done = true;
+}
+
+const zwlr_screencopy_frame_v1_listener capture_listener = {
+    on_capture_buffer,
+    on_capture_flags,
+    on_capture_ready,
+    on_capture_failed,
+};
+
+// Waits for `capture` to be answered, at most a second. A compositor that
+// copies on its next frame answers within one refresh; a busy one may take
+// far longer, and a late sample is better than none.
+bool await(WlrScreen& screen, const Capture& capture, bool (*answered)(const Capture&)) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (!answered(capture)) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !pump(screen, int(left))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int px, int py) {
+    const CaptureSpan column = span_holding(px, output.scale_x(), output.width);
+    const CaptureSpan row = span_holding(py, output.scale_y(), output.height);
+    Capture capture;
+    zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
+        screen.screencopy, 0, output.output, column.start, row.start, column.length, row.length);
+    zwlr_screencopy_frame_v1_add_listener(frame, &capture_listener, &capture);
+    std::optional<std::uint32_t> pixel;
+    const bool described =
+        await(screen, capture, [](const Capture& c) { return c.width > 0 || c.done; });
+    const std::size_t bytes = std::size_t(capture.stride) * std::size_t(capture.height);
+    if (described && !capture.done && capture.known_format && bytes <= scratch_size &&
+        column.offset < capture.width && row.offset < capture.height) {
+        wl_buffer* buffer = wl_shm_pool_create_buffer(
+            screen.scratch_pool, 0, capture.width, capture.height, capture.stride, capture.format);
+        zwlr_screencopy_frame_v1_copy(frame, buffer);
+        if (await(screen, capture, [](const Capture& c) { return c.done; }) && capture.ready) {
+            const int line = capture.y_invert ? capture.height - 1 - row.offset : row.offset;
+            pixel =
+                packed_pixel(capture.layout, screen.scratch + line * capture.stride +
+                                                 column.offset * capture.layout.bytes_per_pixel);
+        }
+        wl_buffer_destroy(buffer);
+    }
+    zwlr_screencopy_frame_v1_destroy(frame);
+    return pixel;
+}
+
+}  // namespace wlroots

@@ -1,0 +1,96 @@
+// The state of the wlroots screen reader, shared by its parts: the
+// connection and its globals, the outputs with their overlays while picking,
+// the seat's pointer and keyboard, and the memory captures are copied into.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "picking/screen.h"
+// The layer shell names an argument "namespace", a C++ keyword.
+#define namespace name_space
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+
+namespace wlroots {
+
+struct WlrScreen;
+
+struct Output {
+    WlrScreen* screen = nullptr;
+    std::uint32_t name = 0;
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg_output = nullptr;
+    int pixels_wide = 0, pixels_high = 0;     // the current mode
+    int x = 0, y = 0, width = 0, height = 0;  // logical, in the desktop layout
+    // The overlay while picking.
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    wl_buffer* buffer = nullptr;
+
+    double scale_x() const { return width > 0 ? double(pixels_wide) / width : 1.0; }
+    double scale_y() const { return height > 0 ? double(pixels_high) / height : 1.0; }
+};
+
+struct WlrScreen {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_seat* seat = nullptr;
+    zwlr_layer_shell_v1* layer_shell = nullptr;
+    zwlr_screencopy_manager_v1* screencopy = nullptr;
+    zxdg_output_manager_v1* xdg_output_manager = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs;
+
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    Output* pointer_output = nullptr;
+    double pointer_x = 0, pointer_y = 0;  // logical, on pointer_output
+
+    xkb_context* xkb = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* keys = nullptr;
+
+    wl_surface* cursor_surface = nullptr;
+    wl_buffer* cursor_buffer = nullptr;
+
+    // Scratch memory that every capture is copied into.
+    int scratch_fd = -1;
+    std::uint8_t* scratch = nullptr;
+    wl_shm_pool* scratch_pool = nullptr;
+
+    bool overlay_shown = false;
+    ScreenRequest request = SCREEN_GO_ON;
+};
+
+constexpr int scratch_size = 64 * 1024;
+constexpr int cursor_size = 21;
+
+// Shared memory (wlroots_buffers.cpp).
+int memory_file(std::size_t size);
+// A fully transparent ARGB buffer; its memory is never touched, so it costs
+// nothing until the compositor reads it.
+wl_buffer* clear_buffer(wl_shm* shm, int width, int height);
+wl_buffer* crosshair_buffer(wl_shm* shm);
+
+// The overlay and the input it takes while picking (wlroots_overlay.cpp).
+extern const wl_seat_listener seat_listener;
+void show_overlay_on(WlrScreen& screen, Output& output);
+void hide_overlay_on(Output& output);
+
+// Talking to the compositor (wlroots_capture.cpp).
+// Reads and handles what the compositor has sent, waiting at most
+// `timeout_ms` for something to arrive. False once the connection is lost.
+bool pump(WlrScreen& screen, int timeout_ms);
+// Physical pixel px, py of an output, by a screen copy; nothing if it fails.
+std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int px, int py);
+
+}  // namespace wlroots
