@@ -2,6 +2,8 @@
 // making; Qt delivers D-Bus signals only to slots, hence this one object.
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QVariantMap>
 

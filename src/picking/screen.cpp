@@ -5,7 +5,6 @@
 // asking the desktop's own picker through the portal. TINTORA_PICKER forces
 // one reader, for tests and bug reports.
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // to ordinary clients (GNOME, KDE Plasma and others): the desktop portal's
 // PickColor lets the user click a pixel with the desktop's own picker and
 // answers once with its color. There is no cursor to follow meanwhile.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace wayland_spot;
+using namespace spot;
 
 class PortalE2E : public ::testing::Test {
   protected:

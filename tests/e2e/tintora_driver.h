@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "e2e/spots.h"
 #include "support/x_session.h"
 
 class Tintora {
@@ -36,14 +37,3 @@ class Tintora {
     double scale;
     int menu_bar = 0;  // in window units
 };
-
-// Control centres, in the coordinates of the controls area.
-namespace spot {
-inline constexpr double red_field[] = {207, 35};
-inline constexpr double green_field[] = {207, 60};
-inline constexpr double blue_field[] = {207, 85};
-inline constexpr double hex_field[] = {240, 115};
-inline constexpr double palette_button[] = {350, 117};
-inline constexpr double pick_button[] = {492, 37};
-inline constexpr double swatch[] = {90, 77};
-}  // namespace spot

@@ -28,23 +28,23 @@ WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, st
     if (!shown) throw std::runtime_error("the Tintora window did not appear");
 }
 
-void WaylandTintora::click(const double (&spot)[2]) {
-    session_.move_pointer(spot[0], spot[1] + menu_bar_);
+void WaylandTintora::click(const double (&place)[2]) {
+    session_.move_pointer(place[0], place[1] + menu_bar_);
     session_.click();
     std::this_thread::sleep_for(150ms);
 }
 
 Rgb WaylandTintora::swatch() const {
     return session_
-        .capture(static_cast<int>(wayland_spot::swatch[0]),
-                 static_cast<int>(wayland_spot::swatch[1] + menu_bar_), 1, 1)
+        .capture(static_cast<int>(spot::swatch[0]), static_cast<int>(spot::swatch[1] + menu_bar_),
+                 1, 1)
         .at(0, 0);
 }
 
-std::string WaylandTintora::copy_field(const double (&spot)[2]) {
+std::string WaylandTintora::copy_field(const double (&place)[2]) {
     const std::string marker = "<nothing copied yet>";
     session_.run("wl-copy '" + marker + "'");
-    click(spot);
+    click(place);
     session_.run("wtype -s 100 -M ctrl a c -m ctrl");
     std::string text = marker;
     eventually([&] { return (text = session_.run("wl-paste -n 2>/dev/null")) != marker; }, 3s);
@@ -52,7 +52,7 @@ std::string WaylandTintora::copy_field(const double (&spot)[2]) {
 }
 
 void WaylandTintora::start_picking() {
-    click(wayland_spot::pick_button);
+    click(spot::pick_button);
     // Time for the overlay to come up before the pointer moves over it.
     std::this_thread::sleep_for(200ms);
 }

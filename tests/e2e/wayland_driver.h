@@ -7,27 +7,18 @@
 #include <map>
 #include <string>
 
+#include "e2e/spots.h"
 #include "support/wayland_session.h"
-
-// Control centres in the controls area, below the menu bar.
-namespace wayland_spot {
-inline constexpr double red_field[] = {207, 35};
-inline constexpr double green_field[] = {207, 60};
-inline constexpr double blue_field[] = {207, 85};
-inline constexpr double hex_field[] = {240, 115};
-inline constexpr double pick_button[] = {492, 37};
-inline constexpr double swatch[] = {90, 77};
-}  // namespace wayland_spot
 
 // The window is placed at the desktop's top-left corner by the session.
 class WaylandTintora {
   public:
     explicit WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env = {});
 
-    void click(const double (&spot)[2]);
+    void click(const double (&place)[2]);
     Rgb swatch() const;
     // A field's whole text, copied through the clipboard as a user would.
-    std::string copy_field(const double (&spot)[2]);
+    std::string copy_field(const double (&place)[2]);
     void start_picking();
     // Starts picking and waits until `sampling` holds, pressing "Start
     // Picking" again when the press did not take (a busy machine can lose a

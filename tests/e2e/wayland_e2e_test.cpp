@@ -14,15 +14,23 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace wayland_spot;
+using namespace spot;
+
+constexpr Rgb background{26, 43, 60};  // the session's #1A2B3C
+
+// Starts picking with the pointer over the background, until the swatch
+// shows it.
+bool pick_background(WaylandSession& session, WaylandTintora& app) {
+    return app.start_picking([&] {
+        session.move_pointer(800, 500);
+        return app.swatch() == background;
+    });
+}
 
 TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
     WaylandSession session;
     WaylandTintora app(session);
-    ASSERT_TRUE(app.start_picking([&] {
-        session.move_pointer(800, 500);
-        return app.swatch() == Rgb{26, 43, 60};
-    }));
+    ASSERT_TRUE(pick_background(session, app));
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     session.type("s");
     // The overlay is gone: clicks and keys reach the window again.
@@ -35,10 +43,7 @@ TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
 TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
     WaylandSession session;
     WaylandTintora app(session);
-    ASSERT_TRUE(app.start_picking([&] {
-        session.move_pointer(800, 500);
-        return app.swatch() == Rgb{26, 43, 60};
-    }));
+    ASSERT_TRUE(pick_background(session, app));
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     // The click lands on the overlay, not on the desktop or any window.
     session.click();
@@ -63,10 +68,7 @@ TEST_P(WaylandEnd, TheOverlayGoesWithTheProgram) {
     WaylandSession session;
     {
         WaylandTintora first(session);
-        ASSERT_TRUE(first.start_picking([&] {
-            session.move_pointer(800, 500);
-            return first.swatch() == Rgb{26, 43, 60};
-        }));
+        ASSERT_TRUE(pick_background(session, first));
         if (crash) {
             kill(first.process().pid(), SIGKILL);
             first.process().wait(5s);

@@ -3,7 +3,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,17 +43,6 @@ void give(const fs::path& path, const std::optional<RunAs>& user) {
     if (user && chown(path.c_str(), user->uid, user->gid) != 0) {
         throw std::runtime_error("cannot give " + path.string() + " to the test user");
     }
-}
-
-std::string command_output(const std::string& line) {
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), &pclose);
-    if (!pipe) return {};
-    std::string output;
-    std::array<char, 65536> buffer;
-    std::size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
-        output.append(buffer.data(), got);
-    return output;
 }
 
 // A binary PPM (P6, 8 bits) as grim writes it.

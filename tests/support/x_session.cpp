@@ -279,16 +279,19 @@ Process XSession::launch(const std::vector<std::string>& argv,
     return Process(argv, env);
 }
 
-std::string XSession::run(const std::string& command) const {
-    const std::string line = "export DISPLAY=" + display_ + "; " + command;
+std::string command_output(const std::string& line) {
     std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(line.c_str(), "r"), &pclose);
     if (!pipe) return {};
     std::string output;
-    std::array<char, 4096> buffer;
+    std::array<char, 65536> buffer;
     std::size_t got = 0;
     while ((got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
         output.append(buffer.data(), got);
     return output;
+}
+
+std::string XSession::run(const std::string& command) const {
+    return command_output("export DISPLAY=" + display_ + "; " + command);
 }
 
 void XSession::xdotool(const std::string& arguments) const {

@@ -112,6 +112,9 @@ class XSession {
     PixelLayout format_{};
 };
 
+// Runs a shell command line; its standard output.
+std::string command_output(const std::string& line);
+
 // Polls `condition` until it holds or `timeout` passes.
 bool eventually(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
