@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-#include <QApplication>
-
 #include "app/application.h"
 #include "color/color_state.h"
 #include "color/pack_color.h"

@@ -8,14 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
+#include <QWidget>
 
 #include "app/application.h"
 #include "picking/picking.h"
 #include "support/x_session.h"
 #include "ui/controls.h"
+#include "ui/qt/qt_controls.h"
 
 namespace {
 
@@ -30,7 +29,8 @@ long resident_kib() {
     return -1;
 }
 
-std::string centre_of(QWidget* widget, int dx = 0) {
+std::string centre_of(Control control, int dx = 0) {
+    const QWidget* widget = widget_of(control);
     const QPoint p = widget->mapToGlobal(widget->rect().center());
     return std::to_string(p.x() + dx) + " " + std::to_string(p.y());
 }

@@ -4,11 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QScreen>
-#include <QSettings>
-
 #include "app/dispatch.h"
 #include "app/publisher.h"
 #include "color/channel_handlers.h"
@@ -18,36 +13,7 @@
 #include "ui/control_ops.h"
 #include "ui/controls.h"
 #include "ui/events.h"
-
-namespace {
-
-QApplication* toolkit = nullptr;
-
-// Qt is given a fixed command line: the program takes no arguments.
-int toolkit_argc = 1;
-char toolkit_name[] = "tintora";
-char* toolkit_argv[] = {toolkit_name, nullptr};
-
-void start_toolkit() {
-    // Tintora keeps no settings, but Qt's color dialog saves its custom
-    // colors in a per-user file shared by all Qt programs when it closes.
-    // Per-user settings are pointed at a place where no file can be made.
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-    }
-    // Tests bring their own application object.
-    if (QApplication::instance()) return;
-    // In a Wayland session run as a native client, whatever the desktop
-    // announces, and fall back to XWayland only if Qt's Wayland platform is
-    // missing. A platform chosen by the user stands.
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
-    }
-    toolkit = new QApplication(toolkit_argc, toolkit_argv);
-}
-
-}  // namespace
+#include "ui/toolkit.h"
 
 void start_application() {
     red = green = blue = 0;
@@ -74,8 +40,7 @@ int pass_wait_ms() {
     // ends on the next boundary of a grid of frames.
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point origin = Clock::now();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double rate = screen ? screen->refreshRate() : 0.0;
+    const double rate = display_refresh_rate();
     const std::chrono::microseconds frame(
         rate < 1.0 ? 16667 : std::clamp(static_cast<int>(1e6 / rate), 1000, 100000));
     const auto into_frame =
@@ -104,8 +69,7 @@ void release_application() {
     unbind_stop_key();
     destroy_main_window();
     clear_events();
-    delete toolkit;
-    toolkit = nullptr;
+    stop_toolkit();
 }
 
 void shutdown_application() {

@@ -1,20 +1,16 @@
 #include "app/dispatch.h"
 
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QSlider>
-
 #include "app/application.h"
 #include "app/publisher.h"
 #include "color/channel_handlers.h"
 #include "picking/picking.h"
 #include "ui/controls.h"
+#include "ui/toolkit.h"
 
 namespace {
 
 struct ControlRoute {
-    QObject* control;
+    Control control;
     void (*handler)();
 };
 
@@ -61,8 +57,5 @@ void dispatch_event(const Event& event) {
 }
 
 void show_help() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Help"),
-                    QStringLiteral("For info how to use: ") + QString::fromUcs4(publisher_address),
-                    QMessageBox::Ok, main_window);
-    box.exec();
+    show_message_box(main_window, U"Help", Text(U"For info how to use: ") + publisher_address);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void on_slider(QSlider* slider, QLineEdit* field, std::int64_t& channel) {
+void on_slider(Control slider, Control field, std::int64_t& channel) {
     const int position = get_slider_position(slider);
     set_control_text(field, decimal_text(position));
     channel = parse_number(get_control_text(field));
@@ -17,7 +17,7 @@ void on_slider(QSlider* slider, QLineEdit* field, std::int64_t& channel) {
     show_hex(red, green, blue);
 }
 
-void on_field(QLineEdit* field, QSlider* slider, std::int64_t& channel) {
+void on_field(Control field, Control slider, std::int64_t& channel) {
     channel = parse_number(get_control_text(field));
     refresh_preview();
     set_slider_position(slider, parse_number(get_control_text(field)));
@@ -91,7 +91,7 @@ void show_in_controls(std::int64_t red, std::int64_t green, std::int64_t blue) {
 }
 
 void clamp_channel_fields() {
-    for (QLineEdit* field : {red_field, green_field, blue_field}) {
+    for (Control field : {red_field, green_field, blue_field}) {
         if (denotes_over_255(get_control_text(field))) set_control_text(field, U"255");
     }
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "color/text.h"
+#include "ui/text.h"
 
 void on_red_slider();
 void on_green_slider();

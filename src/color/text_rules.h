@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "text.h"
+#include "ui/text.h"
 
 struct Channels {
     std::int64_t red;

@@ -2,8 +2,8 @@
 // Wayland session the X server, if any, is XWayland, whose root window holds
 // nothing of native windows, so the screen is read through the compositor:
 // live where it offers screen copies and overlays (wlroots), otherwise by
-// asking the desktop's own picker through the portal. TINTORA_PICKER forces
-// one reader, for tests and bug reports.
+// asking the desktop's own picker through the portal. Windows has one
+// reader. TINTORA_PICKER forces one reader, for tests and bug reports.
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -17,25 +17,10 @@ struct ScreenDc {
 
 namespace {
 
-#ifdef TINTORA_HAVE_XCB
-constexpr bool x11_built_in = true;
-#else
-constexpr bool x11_built_in = false;
-#endif
-
 std::vector<const ScreenBackend*> candidates() {
-    std::vector<const ScreenBackend*> all = {
-#ifdef TINTORA_HAVE_XCB
-        &xcb_screen_backend,
-#endif
-#ifdef TINTORA_HAVE_WAYLAND
-        &wlroots_screen_backend,
-#endif
-#ifdef TINTORA_HAVE_PORTAL
-        &portal_screen_backend,
-#endif
-        &qt_screen_backend,
-    };
+    std::vector<const ScreenBackend*> all;
+    for (const ScreenBackend* const* reader = built_in_readers; *reader; ++reader)
+        all.push_back(*reader);
     const char* forced = std::getenv("TINTORA_PICKER");
     if (forced && *forced) {
         std::erase_if(all, [&](const ScreenBackend* backend) {
@@ -45,14 +30,8 @@ std::vector<const ScreenBackend*> candidates() {
     }
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool wayland_session = wayland && *wayland;
-    std::erase_if(all, [&](const ScreenBackend* backend) {
-        const std::string_view name = backend->name;
-        if (wayland_session) return name == "xcb" || name == "qt";
-        // Qt's grabbing serves only where the X server cannot be read
-        // directly; where it can but fails, so would Qt.
-        if (name == "qt") return x11_built_in;
-        return name == "wlroots" || name == "portal";
-    });
+    std::erase_if(
+        all, [&](const ScreenBackend* backend) { return backend->for_wayland != wayland_session; });
     return all;
 }
 

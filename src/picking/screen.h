@@ -13,7 +13,7 @@ struct ScreenDc;
 ScreenDc* screen_open();
 void screen_close(ScreenDc* screen);
 
-// The reader behind the handle: "xcb", "qt", "wlroots" or "portal".
+// The reader behind the handle: "xcb", "wlroots", "portal" or "gdi".
 const char* screen_reader(const ScreenDc* screen);
 
 struct ScreenPoint {

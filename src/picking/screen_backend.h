@@ -1,28 +1,30 @@
 // One way of reading the screen, as a table of plain functions over the
-// reader's own state. screen.cpp picks one when the screen is opened.
+// reader's own state. screen.cpp picks one when the screen is opened, from
+// the readers this build has (readers.cpp, written by CMake).
 #pragma once
 
 #include "picking/screen.h"
 
 struct ScreenBackend {
     const char* name;
+    // Whether the reader serves Wayland sessions, where the others cannot
+    // see native windows, or every other kind.
+    bool for_wayland;
     void* (*open)();  // null when this reader cannot serve the session
     void (*close)(void* state);
     std::optional<ScreenPoint> (*cursor)(void* state);
     std::optional<std::uint32_t> (*pixel)(void* state, int x, int y);
     // Optional; readers that only answer questions leave them null.
-    void (*begin_picking)(void* state);
-    void (*end_picking)(void* state);
-    ScreenRequest (*request)(void* state);
+    void (*begin_picking)(void* state) = nullptr;
+    void (*end_picking)(void* state) = nullptr;
+    ScreenRequest (*request)(void* state) = nullptr;
 };
 
-extern const ScreenBackend qt_screen_backend;
-#ifdef TINTORA_HAVE_XCB
+// Each reader's table, defined in its own file; a build has some of them.
 extern const ScreenBackend xcb_screen_backend;
-#endif
-#ifdef TINTORA_HAVE_WAYLAND
 extern const ScreenBackend wlroots_screen_backend;
-#endif
-#ifdef TINTORA_HAVE_PORTAL
 extern const ScreenBackend portal_screen_backend;
-#endif
+extern const ScreenBackend gdi_screen_backend;
+
+// The readers built in, in the order they are tried, ending with null.
+extern const ScreenBackend* const built_in_readers[];

@@ -144,6 +144,13 @@ ScreenRequest pending_request(void* state) {
 }  // namespace
 
 const ScreenBackend portal_screen_backend = {
-    "portal",   open_screen,   close_screen, read_cursor,
-    read_pixel, begin_picking, end_picking,  pending_request,
+    .name = "portal",
+    .for_wayland = true,
+    .open = open_screen,
+    .close = close_screen,
+    .cursor = read_cursor,
+    .pixel = read_pixel,
+    .begin_picking = begin_picking,
+    .end_picking = end_picking,
+    .request = pending_request,
 };

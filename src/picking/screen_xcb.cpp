@@ -125,5 +125,10 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
 }  // namespace
 
 const ScreenBackend xcb_screen_backend = {
-    "xcb", open_screen, close_screen, read_cursor, read_pixel, nullptr, nullptr, nullptr,
+    .name = "xcb",
+    .for_wayland = false,
+    .open = open_screen,
+    .close = close_screen,
+    .cursor = read_cursor,
+    .pixel = read_pixel,
 };

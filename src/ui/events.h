@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-class QObject;
+#include "ui/controls.h"
 
 enum EventKind { EVENT_NONE, EVENT_CONTROL, EVENT_MENU, EVENT_CLOSE };
 
@@ -33,7 +33,9 @@ struct Event {
     friend bool operator==(const Event&, const Event&) = default;
 };
 
-EventSource source_of(const QObject* object);
+inline EventSource source_of(Control control) {
+    return reinterpret_cast<EventSource>(control);
+}
 
 // Queues an event unless a program write is in progress or the newest queued
 // event is the same one.
@@ -41,21 +43,18 @@ void raise_event(EventKind kind, EventSource source, EventDetail detail);
 
 Event wait_event(int timeout_ms);
 
-// Drops every queued event and the wait's timer; used when the window goes
-// away, before the toolkit does.
+bool events_queued();
+
+// Drops every queued event; used when the window goes away.
 void clear_events();
 
 // Held for the length of a program write to a control.
-class ProgramWrite {
-  public:
+struct ProgramWrite {
     ProgramWrite();
     ~ProgramWrite();
     ProgramWrite(const ProgramWrite&) = delete;
     ProgramWrite& operator=(const ProgramWrite&) = delete;
 };
-
-// Connects the controls of main_window to the queue.
-void watch_controls();
 
 // Plain S (no Shift, Ctrl or Alt) raises MENU_STOP_PICKING while main_window
 // is the active window, before the focused control sees the key.

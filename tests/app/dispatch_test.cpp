@@ -1,19 +1,11 @@
-#include <QApplication>
-#include <QColorDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QSlider>
-
-#include "app/application.h"
 #include "app/dispatch.h"
+#include "app/application.h"
 #include "color/color_state.h"
 #include "picking/picking.h"
 #include "support/app_fixture.h"
+#include "ui/control_ops.h"
 #include "ui/controls.h"
 #include "ui/events.h"
-#include "ui/preview_canvas.h"
 
 namespace {
 
@@ -21,44 +13,35 @@ using Dispatch = AppTest;
 
 TEST_F(Dispatch, SliderEventsRunTheirSliderHandler) {
     const struct {
-        QSlider* slider;
-        QLineEdit* field;
+        Control slider;
+        Control field;
     } rows[] = {{red_slider, red_field}, {green_slider, green_field}, {blue_slider, blue_field}};
     for (const auto& row : rows) {
-        {
-            const ProgramWrite quiet;
-            row.slider->setValue(99);
-        }
+        set_slider_position(row.slider, 99);
         dispatch_event({EVENT_CONTROL, source_of(row.slider), DETAIL_SCROLLED});
-        EXPECT_EQ(row.field->text(), "99");
+        EXPECT_EQ(text_of(row.field), "99");
     }
-    EXPECT_EQ(hex_field->text(), "#636363");
+    EXPECT_EQ(text_of(hex_field), "#636363");
 }
 
 TEST_F(Dispatch, FieldEventsRunTheirFieldHandler) {
     const struct {
-        QLineEdit* field;
-        QSlider* slider;
+        Control field;
+        Control slider;
     } rows[] = {{red_field, red_slider}, {green_field, green_slider}, {blue_field, blue_slider}};
     for (const auto& row : rows) {
-        {
-            const ProgramWrite quiet;
-            row.field->setText("17");
-        }
+        set_control_text(row.field, U"17");
         dispatch_event({EVENT_CONTROL, source_of(row.field), DETAIL_FOCUS_LOST});
-        EXPECT_EQ(row.slider->value(), 17);
+        EXPECT_EQ(get_slider_position(row.slider), 17);
     }
     EXPECT_EQ((std::array{red, green, blue}), (std::array<std::int64_t, 3>{17, 17, 17}));
 }
 
 TEST_F(Dispatch, HexFieldEventRunsOnHexField) {
-    {
-        const ProgramWrite quiet;
-        hex_field->setText("102030");
-    }
+    set_control_text(hex_field, U"102030");
     dispatch_event({EVENT_CONTROL, source_of(hex_field), DETAIL_FOCUS_GAINED});
-    EXPECT_EQ(red_field->text(), "16");
-    EXPECT_EQ(blue_slider->value(), 48);
+    EXPECT_EQ(text_of(red_field), "16");
+    EXPECT_EQ(get_slider_position(blue_slider), 48);
 }
 
 TEST_F(Dispatch, PickButtonStartsPicking) {
@@ -67,41 +50,31 @@ TEST_F(Dispatch, PickButtonStartsPicking) {
 }
 
 TEST_F(Dispatch, PaletteButtonOpensTheColorDialog) {
-    bool opened = false;
-    when_modal([&](QWidget* modal) {
-        opened = qobject_cast<QColorDialog*>(modal) != nullptr;
-        static_cast<QDialog*>(modal)->reject();
-    });
+    Modal seen;
+    answer_next_modal(seen, false);
     dispatch_event({EVENT_CONTROL, source_of(palette_button), DETAIL_CLICKED});
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(seen.color_dialog);
+    EXPECT_TRUE(seen.owned_by_main_window);
 }
 
 TEST_F(Dispatch, HelpShowsTheHelpBox) {
-    QString title, text;
-    int buttons = 0;
-    bool plain = false;
-    when_modal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        title = box->windowTitle();
-        text = box->text();
-        buttons = static_cast<int>(box->buttons().size());
-        plain = box->icon() == QMessageBox::NoIcon && box->parentWidget() == main_window;
-        box->accept();
-    });
+    Modal seen;
+    answer_next_modal(seen, true);
     const Snapshot before = snapshot();
     dispatch_event({EVENT_MENU, MENU_HELP, DETAIL_NONE});
-    EXPECT_EQ(title, "Help");
-    EXPECT_EQ(text, "For info how to use: https://tintora.example");
-    EXPECT_EQ(buttons, 1);
-    EXPECT_TRUE(plain);
+    EXPECT_TRUE(seen.message_box);
+    EXPECT_EQ(seen.title, "Help");
+    EXPECT_EQ(seen.text, "For info how to use: https://tintora.example");
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_FALSE(seen.icon);
+    EXPECT_TRUE(seen.owned_by_main_window);
     EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(Dispatch, StopPickingRunsEvenWhenNotPicking) {
     dispatch_event({EVENT_MENU, MENU_STOP_PICKING, DETAIL_NONE});
-    EXPECT_EQ(hex_field->text(), "#000000");
-    EXPECT_EQ(red_field->text(), "0");
+    EXPECT_EQ(text_of(hex_field), "#000000");
+    EXPECT_EQ(text_of(red_field), "0");
 }
 
 TEST_F(Dispatch, ExitEndsTheProcessAtOnceWithCodeZero) {
@@ -111,12 +84,9 @@ TEST_F(Dispatch, ExitEndsTheProcessAtOnceWithCodeZero) {
 }
 
 TEST_F(Dispatch, EverythingElseDoesNothing) {
-    {
-        const ProgramWrite quiet;
-        red_field->setText("40");
-        hex_field->setText("123456");
-        green_slider->setValue(9);
-    }
+    set_control_text(red_field, U"40");
+    set_control_text(hex_field, U"123456");
+    set_slider_position(green_slider, 9);
     const Snapshot before = snapshot();
     const Event ignored[] = {
         {EVENT_NONE, 0, DETAIL_NONE},
@@ -130,35 +100,33 @@ TEST_F(Dispatch, EverythingElseDoesNothing) {
     for (const Event& event : ignored)
         dispatch_event(event);
     EXPECT_EQ(snapshot(), before);
-    EXPECT_TRUE(main_window->isVisible());
+    EXPECT_TRUE(window_visible());
 }
 
 using MainLoop = AppTest;
 
 TEST_F(MainLoop, ClampsChannelFieldsOnAPassThatTimedOut) {
-    {
-        const ProgramWrite quiet;
-        red_field->setText("300");
-        green_field->setText("255");
-        blue_field->setText("");
-    }
+    set_control_text(red_field, U"300");
+    set_control_text(green_field, U"255");
+    set_control_text(blue_field, U"");
     const Event event = run_pass(1);
     EXPECT_EQ(event.kind, EVENT_NONE);
-    EXPECT_EQ(red_field->text(), "255");
-    EXPECT_EQ(green_field->text(), "255");
-    EXPECT_EQ(blue_field->text(), "");
+    EXPECT_EQ(text_of(red_field), "255");
+    EXPECT_EQ(text_of(green_field), "255");
+    EXPECT_EQ(text_of(blue_field), "");
     EXPECT_EQ(red, 0);  // the clamp alone does not touch the color
 }
 
 TEST_F(MainLoop, ThePassThatBringsTheCloseRequestStillClamps) {
-    main_window->close();
-    {
-        const ProgramWrite quiet;
-        blue_field->setText("999");
+    request_close();
+    set_control_text(blue_field, U"999");
+    Event event;
+    for (int i = 0; i < 50 && event.kind != EVENT_CLOSE; ++i) {
+        event = run_pass(1);
+        EXPECT_EQ(text_of(blue_field), "255");
     }
-    EXPECT_EQ(run_pass(1).kind, EVENT_CLOSE);
-    EXPECT_EQ(blue_field->text(), "255");
-    EXPECT_TRUE(main_window->isVisible());
+    EXPECT_EQ(event.kind, EVENT_CLOSE);
+    EXPECT_TRUE(window_visible());
 }
 
 TEST_F(MainLoop, WaitsTheDisplayIntervalOnlyWhilePicking) {

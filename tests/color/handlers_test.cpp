@@ -1,9 +1,4 @@
-#include <QApplication>
-#include <QLineEdit>
-#include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
-#include <QTest>
+#include <set>
 
 #include "app/application.h"
 #include "color/channel_handlers.h"
@@ -22,64 +17,51 @@ std::array<std::int64_t, 3> color() {
     return {red, green, blue};
 }
 std::array<int, 3> sliders() {
-    return {red_slider->value(), green_slider->value(), blue_slider->value()};
+    return {get_slider_position(red_slider), get_slider_position(green_slider),
+            get_slider_position(blue_slider)};
 }
-std::array<QString, 3> fields() {
-    return {red_field->text(), green_field->text(), blue_field->text()};
+std::array<std::string, 3> fields() {
+    return {text_of(red_field), text_of(green_field), text_of(blue_field)};
 }
 
 // Puts the program in a state through its own handlers, as typing a hex text
 // and leaving the field would.
 void start_from(const char* hex) {
-    hex_field->setFocus();
+    give_focus(hex_field);
     set_control_text(hex_field, text_from_utf8(hex));
     on_hex_field();
     show_hex(red, green, blue);
     run_passes_until_idle();
 }
 
-QPoint thumb_centre(QSlider* slider) {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.tickPosition = slider->tickPosition();
-    return slider->style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-        .center();
-}
-
 TEST_F(Handlers, DraggingASliderUpdatesEverythingAtEachIntermediatePosition) {
     start_from("008000");
-    const QPoint start = thumb_centre(red_slider);
-    QTest::mousePress(red_slider, Qt::LeftButton, Qt::NoModifier, start);
+    press_slider_thumb(red_slider);
     std::vector<int> seen;
     for (int dx = 10; dx <= 120; dx += 10) {
-        QTest::mouseMove(red_slider, start + QPoint(dx, 0));
+        drag_slider_thumb(red_slider, dx);
         run_passes_until_idle();
-        ASSERT_EQ(red_field->text(), QString::number(red_slider->value()));
-        ASSERT_EQ(red, red_slider->value());
-        ASSERT_EQ(hex_field->text(), QString::fromStdU32String(hex_form(red, 128, 0)));
-        seen.push_back(red_slider->value());
+        const int position = get_slider_position(red_slider);
+        ASSERT_EQ(text_of(red_field), std::to_string(position));
+        ASSERT_EQ(red, position);
+        ASSERT_EQ(get_control_text(hex_field), hex_form(red, 128, 0));
+        seen.push_back(position);
     }
-    QTest::mouseRelease(red_slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(120, 0));
+    release_slider_thumb(red_slider);
     run_passes_until_idle();
     // The field followed the thumb while it moved, not only on release.
     EXPECT_GT(std::set<int>(seen.begin(), seen.end()).size(), 5u);
-    EXPECT_TRUE(swatch_is(QColor(static_cast<int>(red), 128, 0)));
+    EXPECT_TRUE(swatch_is(Rgb{static_cast<int>(red), 128, 0}));
 }
 
 TEST_F(Handlers, SliderHandlerWritesFieldAndHexButNotTheSlider) {
     start_from("008000");
-    red_slider->setValue(200);  // as a user move reports it
+    move_slider_as_user(red_slider, 200);
     run_passes_until_idle();
-    EXPECT_EQ(red_field->text(), "200");
+    EXPECT_EQ(text_of(red_field), "200");
     EXPECT_EQ(color(), (std::array<std::int64_t, 3>{200, 128, 0}));
-    EXPECT_EQ(hex_field->text(), "#C88000");
-    EXPECT_TRUE(swatch_is(QColor(200, 128, 0)));
+    EXPECT_EQ(text_of(hex_field), "#C88000");
+    EXPECT_TRUE(swatch_is(Rgb{200, 128, 0}));
 }
 
 TEST_F(Handlers, TypingOver255IntoAFieldNeverReachesTheChannel) {
@@ -89,51 +71,53 @@ TEST_F(Handlers, TypingOver255IntoAFieldNeverReachesTheChannel) {
     } cases[] = {{"30", "0"}, {"25", "6"}, {"100", "0"}, {"", "99999999999999999999999"}};
     for (const auto& c : cases) {
         start_from("008000");
-        red_field->setFocus();
+        give_focus(red_field);
         run_passes_until_idle();
         set_control_text(red_field, text_from_utf8(c.before));
-        red_field->end(false);
+        put_cursor_at_end(red_field);
         run_passes_until_idle();
         post_text(red_field, c.typed);
-        // The pass that takes the keys ends with the clamp...
-        EXPECT_EQ(run_pass(100).kind, EVENT_NONE);
-        EXPECT_EQ(red_field->text(), "255") << c.before << "+" << c.typed;
-        run_passes_until_idle();
+        // Every pass ends with the clamp, before the field's events come out
+        // in later passes: the channel never sees the text over 255.
+        for (int quiet = 0, pass = 0; quiet < 2 && pass < 500; ++pass) {
+            quiet = run_pass(1).kind == EVENT_NONE ? quiet + 1 : 0;
+            ASSERT_LE(red, 255) << c.before << "+" << c.typed;
+        }
+        EXPECT_EQ(text_of(red_field), "255") << c.before << "+" << c.typed;
         EXPECT_EQ(red, 255);
-        EXPECT_EQ(red_slider->value(), 255);
-        EXPECT_EQ(hex_field->text(), "#FF8000");
+        EXPECT_EQ(get_slider_position(red_slider), 255);
+        EXPECT_EQ(text_of(hex_field), "#FF8000");
     }
 }
 
 TEST_F(Handlers, TypingExactly255IsLeftAlone) {
-    red_field->setFocus();
+    give_focus(red_field);
     set_control_text(red_field, U"");
     type_slowly(red_field, "255");
-    EXPECT_EQ(red_field->text(), "255");
+    EXPECT_EQ(text_of(red_field), "255");
     EXPECT_EQ(red, 255);
 }
 
 TEST_F(Handlers, LeadingZerosStayInTheField) {
-    red_field->setFocus();
+    give_focus(red_field);
     set_control_text(red_field, U"");
     type_slowly(red_field, "007");
-    EXPECT_EQ(red_field->text(), "007");
+    EXPECT_EQ(text_of(red_field), "007");
     EXPECT_EQ(red, 7);
-    EXPECT_EQ(red_slider->value(), 7);
-    EXPECT_EQ(hex_field->text(), "#070000");
+    EXPECT_EQ(get_slider_position(red_slider), 7);
+    EXPECT_EQ(text_of(hex_field), "#070000");
 }
 
 TEST_F(Handlers, AnEmptiedFieldReadsAsZeroAndStaysEmpty) {
     start_from("408000");
-    red_field->setFocus();
+    give_focus(red_field);
     run_passes_until_idle();
-    red_field->selectAll();
-    post_key(red_field, Qt::Key_Delete, Qt::NoModifier, QString());
+    post_delete_all(red_field);
     run_passes_until_idle();
-    EXPECT_EQ(red_field->text(), "");
+    EXPECT_EQ(text_of(red_field), "");
     EXPECT_EQ(red, 0);
-    EXPECT_EQ(red_slider->value(), 0);
-    EXPECT_EQ(hex_field->text(), "#008000");
+    EXPECT_EQ(get_slider_position(red_slider), 0);
+    EXPECT_EQ(text_of(hex_field), "#008000");
 }
 
 TEST_F(Handlers, ANegativeFieldTextPassesThroughUnclamped) {
@@ -141,11 +125,11 @@ TEST_F(Handlers, ANegativeFieldTextPassesThroughUnclamped) {
     on_red_field();
     run_passes_until_idle();
     EXPECT_EQ(red, -5);
-    EXPECT_EQ(red_slider->value(), 0);
-    EXPECT_EQ(hex_field->text(), "#FB0000");
-    EXPECT_EQ(red_field->text(), "-5");
+    EXPECT_EQ(get_slider_position(red_slider), 0);
+    EXPECT_EQ(text_of(hex_field), "#FB0000");
+    EXPECT_EQ(text_of(red_field), "-5");
     // -5 spills into every higher bit: the swatch shows (251, 255, 255).
-    EXPECT_TRUE(swatch_is(QColor(251, 255, 255)));
+    EXPECT_TRUE(swatch_is(Rgb{251, 255, 255}));
 }
 
 TEST_F(Handlers, TypingAHexTextUpdatesTheChannelsAfterEveryKey) {
@@ -154,27 +138,27 @@ TEST_F(Handlers, TypingAHexTextUpdatesTheChannelsAfterEveryKey) {
         std::array<std::int64_t, 3> color;
     } steps[] = {{"f", {15, 0, 0}},    {"f", {255, 0, 0}},   {"8", {255, 8, 0}},
                  {"0", {255, 128, 0}}, {"0", {255, 128, 0}}, {"0", {255, 128, 0}}};
-    hex_field->setFocus();
+    give_focus(hex_field);
     run_passes_until_idle();
     for (const auto& step : steps) {
         type_slowly(hex_field, step.typed);
-        EXPECT_EQ(color(), step.color) << hex_field->text().toStdString();
-        EXPECT_EQ(red_field->text().toLongLong(), step.color[0]);
-        EXPECT_EQ(green_field->text().toLongLong(), step.color[1]);
+        EXPECT_EQ(color(), step.color) << text_of(hex_field);
+        EXPECT_EQ(text_of(red_field), std::to_string(step.color[0]));
+        EXPECT_EQ(text_of(green_field), std::to_string(step.color[1]));
         EXPECT_EQ(sliders()[1], step.color[1]);
     }
-    EXPECT_EQ(hex_field->text(), "ff8000");
-    EXPECT_TRUE(swatch_is(QColor(255, 128, 0)));
+    EXPECT_EQ(text_of(hex_field), "ff8000");
+    EXPECT_TRUE(swatch_is(Rgb{255, 128, 0}));
     // Giving a channel field the focus writes the hex form.
-    green_field->setFocus();
+    give_focus(green_field);
     run_passes_until_idle();
-    EXPECT_EQ(hex_field->text(), "#FF8000");
+    EXPECT_EQ(text_of(hex_field), "#FF8000");
     EXPECT_EQ(color(), (std::array<std::int64_t, 3>{255, 128, 0}));
 }
 
 TEST_F(Handlers, AHashTypedFirstReadsAsBlackUntilADigitFollows) {
     start_from("FF8000");
-    hex_field->setFocus();
+    give_focus(hex_field);
     set_control_text(hex_field, U"");
     type_slowly(hex_field, "#");
     EXPECT_EQ(color(), (std::array<std::int64_t, 3>{0, 0, 0}));
@@ -183,30 +167,30 @@ TEST_F(Handlers, AHashTypedFirstReadsAsBlackUntilADigitFollows) {
 }
 
 TEST_F(Handlers, AShortHexTextIsReadInPairsFromTheLeft) {
-    hex_field->setFocus();
+    give_focus(hex_field);
     type_slowly(hex_field, "F80");
     EXPECT_EQ(color(), (std::array<std::int64_t, 3>{248, 0, 0}));
-    EXPECT_EQ(fields(), (std::array<QString, 3>{"248", "0", "0"}));
-    EXPECT_EQ(hex_field->text(), "F80");
+    EXPECT_EQ(fields(), (std::array<std::string, 3>{"248", "0", "0"}));
+    EXPECT_EQ(text_of(hex_field), "F80");
 }
 
 TEST_F(Handlers, FocusOnTheHexFieldRewritesTheChannelFieldsInPlainDecimal) {
-    red_field->setFocus();
+    give_focus(red_field);
     set_control_text(red_field, U"007");
     on_red_field();
     run_passes_until_idle();
-    hex_field->setFocus();
+    give_focus(hex_field);
     run_passes_until_idle();
-    EXPECT_EQ(red_field->text(), "7");
-    EXPECT_EQ(hex_field->text(), "#070000");
+    EXPECT_EQ(text_of(red_field), "7");
+    EXPECT_EQ(text_of(hex_field), "#070000");
 }
 
 TEST_F(Handlers, FocusInAndOutOfAFieldKeepsTheColor) {
     start_from("1A2B3C");
     const Snapshot before = snapshot();
-    green_field->setFocus();
+    give_focus(green_field);
     run_passes_until_idle();
-    blue_field->setFocus();
+    give_focus(blue_field);
     run_passes_until_idle();
     EXPECT_EQ(snapshot(), before);
 }
@@ -214,8 +198,13 @@ TEST_F(Handlers, FocusInAndOutOfAFieldKeepsTheColor) {
 TEST_F(Handlers, HandlersNeverSetOffOneAnother) {
     // A slider handler writes its field and the hex field; neither write
     // queues anything, so exactly one handler ran.
-    red_slider->setValue(10);
-    EXPECT_EQ(wait_event(1).source, source_of(red_slider));
+    move_slider_as_user(red_slider, 10);
+    Event event;
+    for (int i = 0; i < 20 && event.kind == EVENT_NONE; ++i)
+        event = wait_event(1);
+    EXPECT_EQ(event.source, source_of(red_slider));
+    while (wait_event(1).kind != EVENT_NONE) {
+    }
     on_red_slider();
     on_green_field();
     on_hex_field();
@@ -236,7 +225,7 @@ TEST_F(Handlers, ClampingLeavesShortAndNegativeTextsAlone) {
     for (const auto& c : cases) {
         set_control_text(blue_field, text_from_utf8(c.text));
         clamp_channel_fields();
-        EXPECT_EQ(blue_field->text(), c.after) << c.text;
+        EXPECT_EQ(text_of(blue_field), c.after) << c.text;
     }
 }
 

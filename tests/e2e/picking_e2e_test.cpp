@@ -135,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         Screen{"scale2", {"1600x900x24"}, false, 2.0, TINTORA_BINARY, 0},
         Screen{"scale1_5", {"1280x800x24"}, false, 1.5, TINTORA_BINARY, 0},
         Screen{"depth16", {"1024x768x16"}, false, 1.0, TINTORA_BINARY, 0},
-        Screen{"second_screen", {"800x600x24", "800x600x24"}, true, 1.0, TINTORA_BINARY, 800},
-        Screen{"qt_reader", {"1024x768x24"}, false, 1.0, TINTORA_QT_SCREEN_BINARY, 0}),
+        Screen{"second_screen", {"800x600x24", "800x600x24"}, true, 1.0, TINTORA_BINARY, 800}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

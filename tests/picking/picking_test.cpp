@@ -1,11 +1,8 @@
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
-
+#include "picking/picking.h"
 #include "app/dispatch.h"
 #include "color/color_state.h"
-#include "picking/picking.h"
 #include "support/app_fixture.h"
+#include "ui/control_ops.h"
 #include "ui/controls.h"
 #include "ui/events.h"
 
@@ -36,16 +33,16 @@ TEST_F(Picking, StopHandsTheSampledColorToEveryControl) {
     red = 26;
     green = 43;
     blue = 60;
-    const QColor swatch_before = swatch_pixel(5, 5);
+    const Rgb swatch_before = swatch_pixel(5, 5);
     dispatch_event(stop);
     EXPECT_EQ(picking_active, 0);
-    EXPECT_EQ(red_field->text(), "26");
-    EXPECT_EQ(green_field->text(), "43");
-    EXPECT_EQ(blue_field->text(), "60");
-    EXPECT_EQ(red_slider->value(), 26);
-    EXPECT_EQ(green_slider->value(), 43);
-    EXPECT_EQ(blue_slider->value(), 60);
-    EXPECT_EQ(hex_field->text(), "#1A2B3C");
+    EXPECT_EQ(text_of(red_field), "26");
+    EXPECT_EQ(text_of(green_field), "43");
+    EXPECT_EQ(text_of(blue_field), "60");
+    EXPECT_EQ(get_slider_position(red_slider), 26);
+    EXPECT_EQ(get_slider_position(green_slider), 43);
+    EXPECT_EQ(get_slider_position(blue_slider), 60);
+    EXPECT_EQ(text_of(hex_field), "#1A2B3C");
     // Stopping takes no sample and paints nothing.
     EXPECT_EQ(swatch_pixel(5, 5), swatch_before);
     // None of those writes sets off a handler.
@@ -54,14 +51,15 @@ TEST_F(Picking, StopHandsTheSampledColorToEveryControl) {
 
 TEST_F(Picking, StopWithoutPickingRewritesTheControlsFromTheColor) {
     dispatch_event(stop);
-    EXPECT_EQ(red_field->text(), "0");
-    EXPECT_EQ(red_slider->value(), 0);
-    EXPECT_EQ(hex_field->text(), "#000000");
+    EXPECT_EQ(text_of(red_field), "0");
+    EXPECT_EQ(get_slider_position(red_slider), 0);
+    EXPECT_EQ(text_of(hex_field), "#000000");
     EXPECT_EQ(picking_active, 0);
 }
 
 TEST_F(Picking, AScreenThatCannotBeReadLeavesEverythingAsItWas) {
-    // No display here: the screen could not be opened at start-up.
+    // As if the screen could not be opened at start-up.
+    release_screen_dc();
     ASSERT_EQ(screen_dc, nullptr);
     red = 7;
     press_pick();

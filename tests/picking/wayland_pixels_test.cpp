@@ -5,9 +5,9 @@
 #include <wayland-client-protocol.h>
 #include <array>
 
-#include "picking/output_pixels.h"
 #include "picking/pixel_format.h"
-#include "picking/shm_format.h"
+#include "picking/wlroots/output_pixels.h"
+#include "picking/wlroots/shm_format.h"
 
 namespace {
 

@@ -1,45 +1,36 @@
+// The toolkit-free part of the test fixture.
 #include "support/app_fixture.h"
-
-#include <QApplication>
-#include <QImage>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QSlider>
-#include <QTimer>
-#include <QWidget>
 
 #include "app/application.h"
 #include "color/color_state.h"
 #include "picking/picking.h"
-#include "ui/controls.h"
+#include "ui/control_ops.h"
 #include "ui/events.h"
-#include "ui/preview_canvas.h"
 
 void PrintTo(const Event& event, std::ostream* out) {
     static const char* const kinds[] = {"NONE", "CONTROL", "MENU", "CLOSE"};
     static const char* const details[] = {"-", "text", "gained", "lost", "scrolled", "clicked"};
     *out << kinds[event.kind] << "(";
-    QObject* object = nullptr;
+    const std::pair<Control, const char*> names[] = {
+        {main_window, "main_window"}, {preview_canvas, "preview_canvas"},
+        {red_slider, "red_slider"},   {green_slider, "green_slider"},
+        {blue_slider, "blue_slider"}, {red_field, "red_field"},
+        {green_field, "green_field"}, {blue_field, "blue_field"},
+        {hex_field, "hex_field"},     {palette_button, "palette_button"},
+        {pick_button, "pick_button"}, {red_label, "red_label"},
+    };
+    const char* name = nullptr;
     if (event.kind == EVENT_CONTROL || event.kind == EVENT_CLOSE) {
-        object = reinterpret_cast<QObject*>(event.source);
-        *out << (object == main_window ? "main_window" : object->metaObject()->className());
-        if (auto* widget = qobject_cast<QWidget*>(object)) {
-            *out << "@" << widget->x() << "," << widget->y();
+        for (const auto& [control, known] : names) {
+            if (source_of(control) == event.source) name = known;
         }
+    }
+    if (name) {
+        *out << name;
     } else {
         *out << event.source;
     }
     *out << ", " << details[event.detail] << ")";
-}
-
-void AppTest::SetUp() {
-    start_application();
-    QApplication::setActiveWindow(main_window);
-    run_passes_until_idle();
-}
-
-void AppTest::TearDown() {
-    release_application();
 }
 
 void run_passes(int count) {
@@ -54,58 +45,32 @@ void run_passes_until_idle(int limit) {
     }
 }
 
-void post_key(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+std::string text_of(Control control) {
+    return text_to_utf8(get_control_text(control));
 }
 
-void post_text(QWidget* target, const QString& text) {
-    for (QChar c : text) {
-        const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - u'A') : c.unicode();
-        post_key(target, key, Qt::NoModifier, QString(c));
-    }
-}
-
-void type_slowly(QWidget* target, const QString& text) {
-    for (QChar c : text) {
-        post_text(target, QString(c));
+void type_slowly(Control field, const std::string& text) {
+    for (char c : text) {
+        post_text(field, std::string(1, c));
         run_passes_until_idle();
     }
 }
 
-QColor swatch_pixel(int x, int y) {
-    return preview_canvas->grab().toImage().pixelColor(x, y);
-}
-
-bool swatch_is(QColor color) {
-    const QImage shown = preview_canvas->grab().toImage();
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            if (shown.pixelColor(x, y) != color) return false;
-        }
-    }
-    return true;
-}
-
 Snapshot snapshot() {
-    return Snapshot{red,
-                    green,
-                    blue,
-                    {red_field->text(), green_field->text(), blue_field->text(), hex_field->text()},
-                    {red_slider->value(), green_slider->value(), blue_slider->value()},
-                    picking_active,
-                    swatch_pixel(70, 50)};
+    return Snapshot{
+        red,
+        green,
+        blue,
+        {text_of(red_field), text_of(green_field), text_of(blue_field), text_of(hex_field)},
+        {get_slider_position(red_slider), get_slider_position(green_slider),
+         get_slider_position(blue_slider)},
+        picking_active,
+        swatch_pixel(70, 50)};
 }
 
-void when_modal(std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start();
+void PrintTo(const Snapshot& s, std::ostream* out) {
+    *out << "color " << s.red << "," << s.green << "," << s.blue << " fields \"" << s.fields[0]
+         << "\" \"" << s.fields[1] << "\" \"" << s.fields[2] << "\" \"" << s.fields[3]
+         << "\" sliders " << s.sliders[0] << "," << s.sliders[1] << "," << s.sliders[2]
+         << " picking " << s.picking << " swatch " << s.swatch;
 }

@@ -21,10 +21,6 @@
 
 extern char** environ;
 
-std::ostream& operator<<(std::ostream& out, const Rgb& rgb) {
-    return out << "(" << rgb.red << ", " << rgb.green << ", " << rgb.blue << ")";
-}
-
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {

@@ -16,13 +16,8 @@
 #include <xcb/xcb.h>
 
 #include "picking/root_format.h"
+#include "support/rgb.h"
 #include "support/scratch_dirs.h"
-
-struct Rgb {
-    int red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& rgb);
 
 struct XSessionOptions {
     std::vector<std::string> screens = {"1024x768x24"};

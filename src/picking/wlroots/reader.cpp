@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "picking/output_pixels.h"
 #include "picking/screen_backend.h"
-#include "picking/wlroots_state.h"
+#include "picking/wlroots/output_pixels.h"
+#include "picking/wlroots/state.h"
 
 namespace wlroots {
 namespace {
@@ -241,6 +241,13 @@ ScreenRequest pending_request(void* state) {
 }  // namespace wlroots
 
 const ScreenBackend wlroots_screen_backend = {
-    "wlroots",           wlroots::open_screen,   wlroots::close_screen, wlroots::read_cursor,
-    wlroots::read_pixel, wlroots::begin_picking, wlroots::end_picking,  wlroots::pending_request,
+    .name = "wlroots",
+    .for_wayland = true,
+    .open = wlroots::open_screen,
+    .close = wlroots::close_screen,
+    .cursor = wlroots::read_cursor,
+    .pixel = wlroots::read_pixel,
+    .begin_picking = wlroots::begin_picking,
+    .end_picking = wlroots::end_picking,
+    .request = wlroots::pending_request,
 };

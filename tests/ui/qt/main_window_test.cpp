@@ -13,21 +13,22 @@
 #include "support/app_fixture.h"
 #include "ui/control_ops.h"
 #include "ui/controls.h"
-#include "ui/preview_canvas.h"
+#include "ui/qt/preview_canvas.h"
+#include "ui/qt/qt_controls.h"
 
 namespace {
 
 using MainWindow = AppTest;
 
 QWidget* area() {
-    return red_slider->parentWidget();
+    return slider_of(red_slider)->parentWidget();
 }
 
 TEST_F(MainWindow, HasAFixedInnerSizeAndNoMaximizeBox) {
-    EXPECT_EQ(main_window->size(), QSize(575, 170));
-    EXPECT_EQ(main_window->minimumSize(), QSize(575, 170));
-    EXPECT_EQ(main_window->maximumSize(), QSize(575, 170));
-    const Qt::WindowFlags flags = main_window->windowFlags();
+    EXPECT_EQ(widget_of(main_window)->size(), QSize(575, 170));
+    EXPECT_EQ(widget_of(main_window)->minimumSize(), QSize(575, 170));
+    EXPECT_EQ(widget_of(main_window)->maximumSize(), QSize(575, 170));
+    const Qt::WindowFlags flags = widget_of(main_window)->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -35,10 +36,10 @@ TEST_F(MainWindow, HasAFixedInnerSizeAndNoMaximizeBox) {
 }
 
 TEST_F(MainWindow, MenuBarTakesItsHeightFromTheInnerArea) {
-    const auto* bar = main_window->findChild<QMenuBar*>();
+    const auto* bar = widget_of(main_window)->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->geometry().top(), 0);
-    EXPECT_EQ(area()->mapTo(main_window, QPoint(0, 0)), QPoint(0, bar->height()));
+    EXPECT_EQ(area()->mapTo(widget_of(main_window), QPoint(0, 0)), QPoint(0, bar->height()));
     EXPECT_EQ(area()->width(), 575);
     EXPECT_EQ(area()->height(), 170 - bar->height());
     // The lowest control edge, the bottom of the frames, stays inside.
@@ -46,7 +47,7 @@ TEST_F(MainWindow, MenuBarTakesItsHeightFromTheInnerArea) {
 }
 
 TEST_F(MainWindow, MenuBarHoldsThreePlainItems) {
-    const auto* bar = main_window->findChild<QMenuBar*>();
+    const auto* bar = widget_of(main_window)->findChild<QMenuBar*>();
     const QList<QAction*> menus = bar->actions();
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), "Menu");
@@ -67,7 +68,7 @@ TEST_F(MainWindow, MenuBarHoldsThreePlainItems) {
 
 struct ControlCase {
     const char* name;
-    QWidget* control;
+    Control control;
     QRect geometry;
     const char* text;
 };
@@ -105,7 +106,7 @@ TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
          "When picking, only hover, dont click anywhere"},
     };
     for (const ControlCase& c : cases) {
-        QWidget* control = c.control;
+        QWidget* control = widget_of(c.control);
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_EQ(control->parentWidget(), area()) << c.name;
         EXPECT_EQ(control->geometry(), c.geometry) << c.name;
@@ -115,7 +116,8 @@ TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
 }
 
 TEST_F(MainWindow, SlidersAndFieldsAreSetUpAsSpecified) {
-    for (QSlider* slider : {red_slider, green_slider, blue_slider}) {
+    for (Control control : {red_slider, green_slider, blue_slider}) {
+        QSlider* slider = slider_of(control);
         EXPECT_EQ(slider->orientation(), Qt::Horizontal);
         EXPECT_EQ(slider->minimum(), 0);
         EXPECT_EQ(slider->maximum(), 255);
@@ -123,40 +125,41 @@ TEST_F(MainWindow, SlidersAndFieldsAreSetUpAsSpecified) {
         EXPECT_EQ(slider->tickInterval(), 1);
         EXPECT_EQ(slider->value(), 0);
     }
-    for (QLineEdit* field : {red_field, green_field, blue_field, hex_field}) {
+    for (Control control : {red_field, green_field, blue_field, hex_field}) {
+        QLineEdit* field = field_of(control);
         EXPECT_TRUE(field->hasFrame());
         EXPECT_EQ(field->maxLength(), std::numeric_limits<int>::max());
     }
-    EXPECT_EQ(hex_field->validator(), nullptr);
-    EXPECT_EQ(preview_canvas->focusPolicy(), Qt::NoFocus);
-    for (QWidget* quiet : std::initializer_list<QWidget*>{hex_label, red_label, convert_frame,
-                                                          pick_frame, hover_hint_label}) {
-        EXPECT_EQ(quiet->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(field_of(hex_field)->validator(), nullptr);
+    EXPECT_EQ(widget_of(preview_canvas)->focusPolicy(), Qt::NoFocus);
+    for (Control quiet : {hex_label, red_label, convert_frame, pick_frame, hover_hint_label}) {
+        EXPECT_EQ(widget_of(quiet)->focusPolicy(), Qt::NoFocus);
     }
 }
 
 TEST_F(MainWindow, FontsHaveTheirPixelHeightsAt96Dpi) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), 96);
-    EXPECT_EQ(palette_button->font().pixelSize(), 12);
-    EXPECT_EQ(QFontInfo(palette_button->font()).family(), "Liberation Sans");
-    EXPECT_EQ(palette_button->font().weight(), QFont::Normal);
-    for (QLabel* label : {red_label, green_label, blue_label}) {
+    EXPECT_EQ(widget_of(palette_button)->font().pixelSize(), 12);
+    EXPECT_EQ(QFontInfo(widget_of(palette_button)->font()).family(), "Liberation Sans");
+    EXPECT_EQ(widget_of(palette_button)->font().weight(), QFont::Normal);
+    for (Control control : {red_label, green_label, blue_label}) {
+        QLabel* label = label_of(control);
         EXPECT_EQ(label->font().pixelSize(), 13);
         EXPECT_EQ(QFontInfo(label->font()).family(), "Liberation Sans");
         EXPECT_TRUE(QFontInfo(label->font()).bold());
     }
     // Everything else keeps the default GUI font.
-    EXPECT_EQ(pick_button->font(), QApplication::font(pick_button));
-    EXPECT_EQ(hex_label->font(), QApplication::font(hex_label));
+    EXPECT_EQ(widget_of(pick_button)->font(), QApplication::font(widget_of(pick_button)));
+    EXPECT_EQ(label_of(hex_label)->font(), QApplication::font(widget_of(hex_label)));
 }
 
 TEST_F(MainWindow, LabelsArePaintedInTheirColors) {
     const struct {
         QLabel* label;
         QColor background;
-    } channels[] = {{red_label, QColor(255, 0, 0)},
-                    {green_label, QColor(0, 128, 0)},
-                    {blue_label, QColor(0, 0, 255)}};
+    } channels[] = {{label_of(red_label), QColor(255, 0, 0)},
+                    {label_of(green_label), QColor(0, 128, 0)},
+                    {label_of(blue_label), QColor(0, 0, 255)}};
     for (const auto& c : channels) {
         EXPECT_EQ(c.label->palette().color(QPalette::WindowText), QColor(253, 253, 253));
         EXPECT_TRUE(c.label->autoFillBackground());
@@ -164,30 +167,33 @@ TEST_F(MainWindow, LabelsArePaintedInTheirColors) {
         const QImage shown = c.label->grab().toImage();
         EXPECT_EQ(shown.pixelColor(shown.width() - 1, shown.height() - 1), c.background);
     }
-    EXPECT_EQ(hover_hint_label->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-    EXPECT_FALSE(hover_hint_label->autoFillBackground());
-    EXPECT_TRUE(hover_hint_label->wordWrap());
+    EXPECT_EQ(label_of(hover_hint_label)->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    EXPECT_FALSE(label_of(hover_hint_label)->autoFillBackground());
+    EXPECT_TRUE(label_of(hover_hint_label)->wordWrap());
 }
 
 TEST_F(MainWindow, StartsInItsStartState) {
-    EXPECT_EQ(main_window->windowTitle(), "Tintora - V1.1 - https://tintora.example");
-    EXPECT_EQ(red_field->text(), "0");
-    EXPECT_EQ(green_field->text(), "0");
-    EXPECT_EQ(blue_field->text(), "0");
-    EXPECT_EQ(hex_field->text(), "");
-    EXPECT_TRUE(swatch_is(Qt::black));
+    EXPECT_EQ(widget_of(main_window)->windowTitle(), "Tintora - V1.1 - https://tintora.example");
+    EXPECT_EQ(field_of(red_field)->text(), "0");
+    EXPECT_EQ(field_of(green_field)->text(), "0");
+    EXPECT_EQ(field_of(blue_field)->text(), "0");
+    EXPECT_EQ(field_of(hex_field)->text(), "");
+    EXPECT_TRUE(swatch_is(Rgb{0, 0, 0}));
     QWidget* focused = QApplication::focusWidget();
-    EXPECT_TRUE(focused == nullptr || focused == main_window);
+    EXPECT_TRUE(focused == nullptr || focused == widget_of(main_window));
 }
 
 TEST_F(MainWindow, TabVisitsTheControlsInCreationOrder) {
-    const std::vector<QWidget*> order = {red_slider, green_slider,   blue_slider,
-                                         red_field,  green_field,    blue_field,
-                                         hex_field,  palette_button, pick_button};
-    QApplication::setActiveWindow(main_window);
+    std::vector<QWidget*> order;
+    for (Control control : {red_slider, green_slider, blue_slider, red_field, green_field,
+                            blue_field, hex_field, palette_button, pick_button}) {
+        order.push_back(widget_of(control));
+    }
+    QApplication::setActiveWindow(widget_of(main_window));
     for (std::size_t lap = 0; lap < order.size() + 1; ++lap) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main_window,
-                        Qt::Key_Tab);
+        QTest::keyClick(
+            QApplication::focusWidget() ? QApplication::focusWidget() : widget_of(main_window),
+            Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), order[lap % order.size()]) << "Tab " << lap + 1;
     }
     // Back from red_slider to pick_button, then down the list.
@@ -199,27 +205,28 @@ TEST_F(MainWindow, TabVisitsTheControlsInCreationOrder) {
 }
 
 TEST_F(MainWindow, ShiftTabWithNoFocusGoesToPickButton) {
-    QApplication::setActiveWindow(main_window);
-    QTest::keyClick(main_window, Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), pick_button);
+    QApplication::setActiveWindow(widget_of(main_window));
+    QTest::keyClick(widget_of(main_window), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), widget_of(pick_button));
 }
 
 TEST_F(MainWindow, FramesLieBeneathTheControlsTheyEnclose) {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             red_slider, red_field, hex_field, palette_button, pick_button, red_label}) {
+    for (Control handle :
+         {red_slider, red_field, hex_field, palette_button, pick_button, red_label}) {
+        QWidget* control = widget_of(handle);
         const QPoint centre = control->geometry().center();
         EXPECT_EQ(area()->childAt(centre), control) << control->metaObject()->className();
     }
 }
 
 TEST_F(MainWindow, ChannelFieldsTakeOnlyDigitsFromTheKeyboard) {
-    red_field->setFocus();
-    red_field->clear();
-    QTest::keyClicks(red_field, "1a2-3 .");
-    EXPECT_EQ(red_field->text(), "123");
-    hex_field->setFocus();
-    QTest::keyClicks(hex_field, "#aZ 9");
-    EXPECT_EQ(hex_field->text(), "#aZ 9");
+    field_of(red_field)->setFocus();
+    field_of(red_field)->clear();
+    QTest::keyClicks(widget_of(red_field), "1a2-3 .");
+    EXPECT_EQ(field_of(red_field)->text(), "123");
+    field_of(hex_field)->setFocus();
+    QTest::keyClicks(widget_of(hex_field), "#aZ 9");
+    EXPECT_EQ(field_of(hex_field)->text(), "#aZ 9");
 }
 
 TEST_F(MainWindow, ChannelFieldPasteIsTakenWholeOrRefused) {
@@ -231,12 +238,12 @@ TEST_F(MainWindow, ChannelFieldPasteIsTakenWholeOrRefused) {
         {"-5", "12"},   {"٣", "12"},       {"\t\n", "12"}, {"0007", "100072"},
     };
     for (const auto& c : cases) {
-        red_field->setFocus();
+        field_of(red_field)->setFocus();
         set_control_text(red_field, U"12");
-        red_field->setCursorPosition(1);
+        field_of(red_field)->setCursorPosition(1);
         QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-        red_field->paste();
-        EXPECT_EQ(red_field->text(), c.result) << c.clipboard;
+        field_of(red_field)->paste();
+        EXPECT_EQ(field_of(red_field)->text(), c.result) << c.clipboard;
     }
 }
 

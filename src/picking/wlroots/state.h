@@ -74,19 +74,19 @@ struct WlrScreen {
 constexpr int scratch_size = 64 * 1024;
 constexpr int cursor_size = 21;
 
-// Shared memory (wlroots_buffers.cpp).
+// Shared memory (buffers.cpp).
 int memory_file(std::size_t size);
 // A fully transparent ARGB buffer; its memory is never touched, so it costs
 // nothing until the compositor reads it.
 wl_buffer* clear_buffer(wl_shm* shm, int width, int height);
 wl_buffer* crosshair_buffer(wl_shm* shm);
 
-// The overlay and the input it takes while picking (wlroots_overlay.cpp).
+// The overlay and the input it takes while picking (overlay.cpp).
 extern const wl_seat_listener seat_listener;
 void show_overlay_on(WlrScreen& screen, Output& output);
 void hide_overlay_on(Output& output);
 
-// Talking to the compositor (wlroots_capture.cpp).
+// Talking to the compositor (capture.cpp).
 // Reads and handles what the compositor has sent, waiting at most
 // `timeout_ms` for something to arrive. False once the connection is lost.
 bool pump(WlrScreen& screen, int timeout_ms);

@@ -1,4 +1,4 @@
-#include "picking/output_pixels.h"
+#include "picking/wlroots/output_pixels.h"
 
 #include <algorithm>
 #include <cmath>

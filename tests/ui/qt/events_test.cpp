@@ -12,6 +12,8 @@
 #include "ui/control_ops.h"
 #include "ui/controls.h"
 #include "ui/events.h"
+#include "ui/qt/qt_controls.h"
+#include "ui/toolkit.h"
 
 namespace {
 
@@ -44,12 +46,12 @@ TEST_F(EventContract, ProgramWritesRaiseNothing) {
 }
 
 TEST_F(EventContract, AnInputsEventsComeOutOnlyInLaterCalls) {
-    red_field->setFocus();
+    field_of(red_field)->setFocus();
     drain();
     post_text(red_field, "7");
     // The call that processes the key hands out nothing...
     EXPECT_EQ(wait_event(100).kind, EVENT_NONE);
-    EXPECT_EQ(red_field->text(), "07");
+    EXPECT_EQ(field_of(red_field)->text(), "07");
     // ...and the next one hands out the field's event.
     const Event next = wait_event(1);
     EXPECT_EQ(next.kind, EVENT_CONTROL);
@@ -76,11 +78,11 @@ TEST_F(EventContract, AnEventEqualToTheNewestQueuedOneIsNotQueuedAgain) {
 }
 
 TEST_F(EventContract, FocusChangesRaiseFieldEvents) {
-    red_field->setFocus();
+    field_of(red_field)->setFocus();
     const std::vector<Event> gained = drain();
     ASSERT_EQ(gained.size(), 1u);
     EXPECT_EQ(gained[0], (Event{EVENT_CONTROL, source_of(red_field), DETAIL_FOCUS_GAINED}));
-    green_field->setFocus();
+    field_of(green_field)->setFocus();
     const std::vector<Event> moved = drain();
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_EQ(moved[0], (Event{EVENT_CONTROL, source_of(red_field), DETAIL_FOCUS_LOST}));
@@ -88,26 +90,26 @@ TEST_F(EventContract, FocusChangesRaiseFieldEvents) {
 }
 
 TEST_F(EventContract, SliderFocusRaisesNothingButEveryMoveDoes) {
-    red_slider->setFocus();
+    slider_of(red_slider)->setFocus();
     EXPECT_TRUE(drain().empty());
-    QTest::keyClick(red_slider, Qt::Key_Right);
-    QTest::keyClick(red_slider, Qt::Key_PageUp);
+    QTest::keyClick(widget_of(red_slider), Qt::Key_Right);
+    QTest::keyClick(widget_of(red_slider), Qt::Key_PageUp);
     EXPECT_TRUE(has_event(drain(), EVENT_CONTROL, source_of(red_slider)));
-    EXPECT_EQ(red_slider->value(), 11);
+    EXPECT_EQ(slider_of(red_slider)->value(), 11);
 }
 
 TEST_F(EventContract, ButtonsRaiseOnClickAndSpace) {
-    QTest::mouseClick(palette_button, Qt::LeftButton);
+    QTest::mouseClick(widget_of(palette_button), Qt::LeftButton);
     EXPECT_EQ(drain(),
               (std::vector<Event>{{EVENT_CONTROL, source_of(palette_button), DETAIL_CLICKED}}));
-    pick_button->setFocus();
-    QTest::keyClick(pick_button, Qt::Key_Space);
+    widget_of(pick_button)->setFocus();
+    QTest::keyClick(widget_of(pick_button), Qt::Key_Space);
     EXPECT_EQ(drain(),
               (std::vector<Event>{{EVENT_CONTROL, source_of(pick_button), DETAIL_CLICKED}}));
 }
 
 TEST_F(EventContract, MenuItemsRaiseTheirIds) {
-    const auto* bar = main_window->findChild<QMenuBar*>();
+    const auto* bar = widget_of(main_window)->findChild<QMenuBar*>();
     const QList<QAction*> menus = bar->actions();
     menus[0]->menu()->actions()[0]->trigger();
     menus[1]->menu()->actions()[0]->trigger();
@@ -118,8 +120,8 @@ TEST_F(EventContract, MenuItemsRaiseTheirIds) {
 }
 
 TEST_F(EventContract, CloseRequestLeavesTheWindowOpen) {
-    EXPECT_FALSE(main_window->close());
-    EXPECT_TRUE(main_window->isVisible());
+    EXPECT_FALSE(widget_of(main_window)->close());
+    EXPECT_TRUE(widget_of(main_window)->isVisible());
     EXPECT_EQ(drain(), (std::vector<Event>{{EVENT_CLOSE, source_of(main_window), DETAIL_NONE}}));
 }
 
@@ -128,28 +130,28 @@ using StopKey = AppTest;
 const Event stop_event{EVENT_MENU, MENU_STOP_PICKING, DETAIL_NONE};
 
 TEST_F(StopKey, PlainSIsTakenBeforeTheFocusedField) {
-    hex_field->setFocus();
+    field_of(hex_field)->setFocus();
     drain();
-    QTest::keyClick(hex_field, Qt::Key_S);
-    EXPECT_EQ(hex_field->text(), "");
+    QTest::keyClick(widget_of(hex_field), Qt::Key_S);
+    EXPECT_EQ(field_of(hex_field)->text(), "");
     EXPECT_EQ(drain(), std::vector<Event>{stop_event});
 }
 
 TEST_F(StopKey, EveryPressCountsAutoRepeatIncluded) {
     for (int i = 0; i < 3; ++i) {
         QKeyEvent repeat(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, "s", i > 0);
-        QApplication::sendEvent(hex_field, &repeat);
+        QApplication::sendEvent(widget_of(hex_field), &repeat);
         EXPECT_EQ(drain(), std::vector<Event>{stop_event}) << i;
     }
 }
 
 TEST_F(StopKey, WithAModifierItIsAnOrdinaryKey) {
-    hex_field->setFocus();
+    field_of(hex_field)->setFocus();
     drain();
-    QTest::keyClick(hex_field, 'S', Qt::ShiftModifier);
-    EXPECT_EQ(hex_field->text(), "S");
-    QTest::keyClick(hex_field, Qt::Key_S, Qt::ControlModifier);
-    QTest::keyClick(hex_field, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(widget_of(hex_field), 'S', Qt::ShiftModifier);
+    EXPECT_EQ(field_of(hex_field)->text(), "S");
+    QTest::keyClick(widget_of(hex_field), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(widget_of(hex_field), Qt::Key_S, Qt::AltModifier);
     const std::vector<Event> events = drain();
     EXPECT_FALSE(has_event(events, EVENT_MENU, MENU_STOP_PICKING));
 }
@@ -163,14 +165,13 @@ TEST_F(StopKey, DoesNothingWhileAnotherWindowIsActive) {
 }
 
 TEST_F(StopKey, DoesNothingWhileTheHelpBoxIsOpen) {
+    Modal seen;
     bool pressed = false;
-    when_modal([&](QWidget* box) {
-        QTest::keyClick(box, Qt::Key_S);
+    answer_next_modal(seen, true, {}, [&] {
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_S);
         pressed = true;
-        box->close();
     });
-    QMessageBox box(QMessageBox::NoIcon, "Help", "text", QMessageBox::Ok, main_window);
-    box.exec();
+    show_message_box(main_window, U"Help", U"text");
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(has_event(drain(), EVENT_MENU, MENU_STOP_PICKING));
 }
@@ -181,9 +182,9 @@ TEST_F(StopKey, WorksAgainOnceTheWindowIsActiveAgain) {
     drain();
     QApplication::setActiveWindow(&other);
     drain();
-    QApplication::setActiveWindow(main_window);
+    QApplication::setActiveWindow(widget_of(main_window));
     drain();
-    QTest::keyClick(main_window, Qt::Key_S);
+    QTest::keyClick(widget_of(main_window), Qt::Key_S);
     EXPECT_EQ(drain(), std::vector<Event>{stop_event});
 }
 

@@ -1,27 +1,40 @@
-#include "ui/events.h"
-
+// Qt's side of the event queue: the controls' signals, the focus changes,
+// the close request and the S key become queued events, and the wait lets Qt
+// deliver what the window system has sent.
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QTimer>
 
-#include "ui/controls.h"
+#include "ui/events.h"
+#include "ui/qt/qt_controls.h"
+#include "ui/toolkit.h"
 
 namespace {
 
-std::deque<Event> queue;
-int program_writes = 0;
 // Set when the window system delivers something: input, or a change to a
 // window. Qt's own timers and socket wake-ups do not count.
 bool input_seen = false;
 std::unique_ptr<QTimer> wait_timer;
+
+bool is_text_field(const QObject* object) {
+    const Control control = control_of(object);
+    return object && (control == red_field || control == green_field || control == blue_field ||
+                      control == hex_field);
+}
+
+bool is_stop_key(const QKeyEvent* key) {
+    constexpr auto held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    // While a menu is open the key belongs to the menu, and a modal dialog
+    // makes itself the active window.
+    return key->key() == Qt::Key_S && (key->modifiers() & held) == 0 && main_window &&
+           QApplication::activeWindow() == widget_of(main_window) &&
+           !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
+}
 
 // Turns the window system's notifications that Qt does not offer as signals
 // (focus changes, the close request, the S key) into queued events.
@@ -32,16 +45,16 @@ class InputWatcher : public QObject {
         switch (event->type()) {
             case QEvent::FocusIn:
                 if (is_text_field(watched)) {
-                    raise_event(EVENT_CONTROL, source_of(watched), DETAIL_FOCUS_GAINED);
+                    raise_event(EVENT_CONTROL, source_of(control_of(watched)), DETAIL_FOCUS_GAINED);
                 }
                 break;
             case QEvent::FocusOut:
                 if (is_text_field(watched)) {
-                    raise_event(EVENT_CONTROL, source_of(watched), DETAIL_FOCUS_LOST);
+                    raise_event(EVENT_CONTROL, source_of(control_of(watched)), DETAIL_FOCUS_LOST);
                 }
                 break;
             case QEvent::Close:
-                if (watched == main_window) {
+                if (control_of(watched) == main_window) {
                     // The window stays until the pass that hands out the
                     // request has finished; shutdown destroys it.
                     event->ignore();
@@ -62,21 +75,6 @@ class InputWatcher : public QObject {
     }
 
     bool stop_key_bound = false;
-
-  private:
-    static bool is_text_field(const QObject* object) {
-        return object && (object == red_field || object == green_field || object == blue_field ||
-                          object == hex_field);
-    }
-
-    static bool is_stop_key(const QKeyEvent* key) {
-        constexpr auto held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-        // While a menu is open the key belongs to the menu, and a modal
-        // dialog makes itself the active window.
-        return key->key() == Qt::Key_S && (key->modifiers() & held) == 0 && main_window &&
-               QApplication::activeWindow() == main_window && !QApplication::activePopupWidget() &&
-               !QApplication::activeModalWidget();
-    }
 };
 
 InputWatcher* watcher = nullptr;
@@ -86,25 +84,13 @@ InputWatcher* input_watcher() {
     return watcher;
 }
 
+void raise_for(QObject* control, EventDetail detail) {
+    raise_event(EVENT_CONTROL, source_of(control_of(control)), detail);
+}
+
 }  // namespace
 
-EventSource source_of(const QObject* object) {
-    return reinterpret_cast<EventSource>(object);
-}
-
-void raise_event(EventKind kind, EventSource source, EventDetail detail) {
-    if (program_writes > 0) return;
-    const Event event{kind, source, detail};
-    if (!queue.empty() && queue.back() == event) return;
-    queue.push_back(event);
-}
-
-Event wait_event(int timeout_ms) {
-    if (!queue.empty()) {
-        const Event event = queue.front();
-        queue.pop_front();
-        return event;
-    }
+void wait_for_input(int timeout_ms) {
     // Without a timer of its own, a waiting processEvents may sleep for
     // seconds; the precise timer both bounds the wait and wakes it. One
     // timer serves every pass.
@@ -119,40 +105,28 @@ Event wait_event(int timeout_ms) {
     input_seen = false;
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } while (wait_timer->isActive() && !input_seen && queue.empty());
+    } while (wait_timer->isActive() && !input_seen && !events_queued());
     wait_timer->stop();
-    return Event{};
-}
-
-void clear_events() {
-    queue.clear();
-}
-
-ProgramWrite::ProgramWrite() {
-    ++program_writes;
-}
-ProgramWrite::~ProgramWrite() {
-    --program_writes;
 }
 
 void watch_controls() {
-    for (QSlider* slider : {red_slider, green_slider, blue_slider}) {
-        QObject::connect(slider, &QSlider::valueChanged, [slider] {
-            raise_event(EVENT_CONTROL, source_of(slider), DETAIL_SCROLLED);
-        });
+    for (Control control : {red_slider, green_slider, blue_slider}) {
+        QSlider* slider = slider_of(control);
+        QObject::connect(slider, &QSlider::valueChanged,
+                         [slider] { raise_for(slider, DETAIL_SCROLLED); });
     }
-    for (QLineEdit* field : {red_field, green_field, blue_field, hex_field}) {
-        QObject::connect(field, &QLineEdit::textChanged, [field] {
-            raise_event(EVENT_CONTROL, source_of(field), DETAIL_TEXT_CHANGED);
-        });
+    for (Control control : {red_field, green_field, blue_field, hex_field}) {
+        QLineEdit* field = field_of(control);
+        QObject::connect(field, &QLineEdit::textChanged,
+                         [field] { raise_for(field, DETAIL_TEXT_CHANGED); });
         field->installEventFilter(input_watcher());
     }
-    for (QPushButton* button : {palette_button, pick_button}) {
-        QObject::connect(button, &QPushButton::clicked, [button] {
-            raise_event(EVENT_CONTROL, source_of(button), DETAIL_CLICKED);
-        });
+    for (Control control : {palette_button, pick_button}) {
+        auto* button = static_cast<QPushButton*>(widget_of(control));
+        QObject::connect(button, &QPushButton::clicked,
+                         [button] { raise_for(button, DETAIL_CLICKED); });
     }
-    main_window->installEventFilter(input_watcher());
+    widget_of(main_window)->installEventFilter(input_watcher());
     qApp->installEventFilter(input_watcher());
 }
 

@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "picking/output_pixels.h"
-#include "picking/shm_format.h"
-#include "picking/wlroots_state.h"
+#include "picking/wlroots/output_pixels.h"
+#include "picking/wlroots/shm_format.h"
+#include "picking/wlroots/state.h"
 
 namespace wlroots {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "picking/wlroots_state.h"
+#include "picking/wlroots/state.h"
 
 namespace wlroots {
 

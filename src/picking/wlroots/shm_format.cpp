@@ -1,4 +1,4 @@
-#include "picking/shm_format.h"
+#include "picking/wlroots/shm_format.h"
 
 #include <wayland-client-protocol.h>
 

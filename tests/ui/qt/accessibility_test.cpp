@@ -6,7 +6,8 @@
 #include "support/app_fixture.h"
 #include "ui/control_ops.h"
 #include "ui/controls.h"
-#include "ui/preview_canvas.h"
+#include "ui/qt/preview_canvas.h"
+#include "ui/qt/qt_controls.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using Accessibility = AppTest;
 
 TEST_F(Accessibility, EveryControlHasANameAndARole) {
     const struct {
-        QWidget* control;
+        Control control;
         const char* name;
         QAccessible::Role role;
     } controls[] = {
@@ -30,7 +31,7 @@ TEST_F(Accessibility, EveryControlHasANameAndARole) {
         {pick_button, "Start Picking", QAccessible::Button},
     };
     for (const auto& c : controls) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.control);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget_of(c.control));
         ASSERT_NE(face, nullptr) << c.name;
         EXPECT_EQ(face->text(QAccessible::Name), c.name);
         EXPECT_EQ(face->role(), c.role) << c.name;
@@ -42,13 +43,15 @@ TEST_F(Accessibility, SlidersAndFieldsExposeTheirValues) {
     set_control_text(blue_field, U"77");
     set_control_text(hex_field, U"#0080FF");
     QAccessibleValueInterface* slider =
-        QAccessible::queryAccessibleInterface(green_slider)->valueInterface();
+        QAccessible::queryAccessibleInterface(widget_of(green_slider))->valueInterface();
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->currentValue().toInt(), 128);
     EXPECT_EQ(slider->minimumValue().toInt(), 0);
     EXPECT_EQ(slider->maximumValue().toInt(), 255);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(blue_field)->text(QAccessible::Value), "77");
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(hex_field)->text(QAccessible::Value),
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(widget_of(blue_field))->text(QAccessible::Value),
+        "77");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(widget_of(hex_field))->text(QAccessible::Value),
               "#0080FF");
 }
 

@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "picking/wlroots_state.h"
+#include "picking/wlroots/state.h"
 
 namespace wlroots {
 

@@ -1,4 +1,4 @@
-#include "ui/digits_validator.h"
+#include "ui/qt/digits_validator.h"
 
 #include <algorithm>
 

@@ -1,0 +1,37 @@
+// Inside the Qt front end a control handle is the QWidget itself.
+#pragma once
+
+#include <array>
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QWidget>
+
+#include "ui/controls.h"
+
+class PreviewCanvas;
+
+inline QWidget* widget_of(Control control) {
+    return reinterpret_cast<QWidget*>(control);
+}
+inline Control control_of(const QObject* object) {
+    return reinterpret_cast<Control>(const_cast<QObject*>(object));
+}
+inline QLineEdit* field_of(Control control) {
+    return static_cast<QLineEdit*>(widget_of(control));
+}
+inline QSlider* slider_of(Control control) {
+    return static_cast<QSlider*>(widget_of(control));
+}
+inline QLabel* label_of(Control control) {
+    return static_cast<QLabel*>(widget_of(control));
+}
+PreviewCanvas* canvas_of(Control control);
+
+extern std::array<QFont, 2> fonts;
+
+// Turns the controls' signals and the window system's notifications into
+// queued events.
+void watch_controls();

@@ -1,0 +1,58 @@
+// Starting and stopping Qt, its message box and what it knows of the display.
+#include "ui/toolkit.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+
+#include "ui/qt/qt_controls.h"
+
+namespace {
+
+QApplication* toolkit = nullptr;
+
+// Qt is given a fixed command line: the program takes no arguments.
+int toolkit_argc = 1;
+char toolkit_name[] = "tintora";
+char* toolkit_argv[] = {toolkit_name, nullptr};
+
+}  // namespace
+
+void start_toolkit() {
+    // Tintora keeps no settings, but Qt's color dialog saves its custom
+    // colors in a per-user file shared by all Qt programs when it closes.
+    // Per-user settings are pointed at a place where no file can be made.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
+    // Tests bring their own application object.
+    if (QApplication::instance()) return;
+    // In a Wayland session run as a native client, whatever the desktop
+    // announces, and fall back to XWayland only if Qt's Wayland platform is
+    // missing. A platform chosen by the user stands.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+    }
+    toolkit = new QApplication(toolkit_argc, toolkit_argv);
+}
+
+void stop_toolkit() {
+    delete toolkit;
+    toolkit = nullptr;
+}
+
+void show_message_box(Control owner, const Text& title, const Text& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdU32String(title),
+                    QString::fromStdU32String(text), QMessageBox::Ok, widget_of(owner));
+    box.exec();
+}
+
+double display_refresh_rate() {
+    const QWidget* window = widget_of(main_window);
+    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->refreshRate() : 0.0;
+}

@@ -1,0 +1,49 @@
+// What the program needs from a window toolkit beyond its controls: starting
+// and stopping it, waiting for input, the two modal dialogs, the swatch's
+// image and the display's refresh rate. One toolkit is built in, chosen when
+// the program is configured.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "ui/controls.h"
+#include "ui/text.h"
+
+// Starts the toolkit. When it cannot start (no display to open, say), says
+// why in one line and ends the process with a non-zero exit code.
+void start_toolkit();
+// Releases everything the toolkit still holds; the window is gone by then.
+void stop_toolkit();
+
+// Takes at most one input from the window system, waiting at most
+// `timeout_ms` for one; the events it raises are queued (events.h).
+void wait_for_input(int timeout_ms);
+
+// A modal box with one OK button and no icon, owned by `owner`.
+void show_message_box(Control owner, const Text& title, const Text& text);
+
+// The system color dialog in its small form, opened on `initial` with
+// `custom` as its custom colors, all packed (red in bits 0-7). Custom colors
+// the user defines are written back into `custom`. Returns the chosen color,
+// or -1 when the user cancels or closes the dialog.
+std::int64_t show_color_dialog(std::int64_t initial, std::array<std::int64_t, 16>& custom);
+
+// The refresh rate of the display that shows main_window, in Hz, or 0 when
+// it is not known.
+double display_refresh_rate();
+
+// The swatch's off-screen image while it is being drawn: `height` rows of
+// `stride` words, each pixel 0xFFRRGGBB.
+struct PreviewImage {
+    std::uint32_t* pixels;
+    int width;
+    int height;
+    int stride;
+};
+// Nothing when drawing cannot start.
+std::optional<PreviewImage> begin_preview_drawing();
+// Ends drawing; when the image changed, the control shows it before this
+// returns.
+void end_preview_drawing(bool changed);

@@ -1,0 +1,20 @@
+// A color as three 8-bit channels, for what tests read off a screen.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& rgb) {
+    return out << "(" << rgb.red << ", " << rgb.green << ", " << rgb.blue << ")";
+}
+
+// The channels of a packed color (red in bits 0-7).
+inline Rgb rgb_of(std::uint32_t packed) {
+    return {static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
+            static_cast<int>((packed >> 16) & 0xFF)};
+}
