@@ -1,4 +1,6 @@
 // The toolkit-free part of the test fixture.
+#include <algorithm>
+
 #include "support/app_fixture.h"
 
 #include "app/application.h"
@@ -43,6 +45,25 @@ void run_passes_until_idle(int limit) {
     for (int i = 0; i < limit && quiet < 2; ++i) {
         quiet = run_pass(1).kind == EVENT_NONE ? quiet + 1 : 0;
     }
+}
+
+std::vector<Event> drain() {
+    std::vector<Event> events;
+    for (int quiet = 0; quiet < 3;) {
+        const Event event = wait_event(1);
+        if (event.kind == EVENT_NONE) {
+            ++quiet;
+        } else {
+            quiet = 0;
+            events.push_back(event);
+        }
+    }
+    return events;
+}
+
+bool has_event(const std::vector<Event>& events, EventKind kind, EventSource source) {
+    return std::any_of(events.begin(), events.end(),
+                       [&](const Event& e) { return e.kind == kind && e.source == source; });
 }
 
 std::string text_of(Control control) {

@@ -13,12 +13,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "support/rgb.h"
 #include "ui/controls.h"
+#include "ui/events.h"
 #include "ui/text.h"
 
-struct Event;
 void PrintTo(const Event& event, std::ostream* out);
 
 class AppTest : public ::testing::Test {
@@ -28,6 +29,9 @@ class AppTest : public ::testing::Test {
 };
 
 void run_passes(int count);
+// Hands out queued events until three calls in a row brought none.
+std::vector<Event> drain();
+bool has_event(const std::vector<Event>& events, EventKind kind, EventSource source);
 // Runs passes until two in a row handed out nothing, at most `limit`.
 void run_passes_until_idle(int limit = 100);
 

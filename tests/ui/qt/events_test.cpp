@@ -19,76 +19,6 @@ namespace {
 
 using EventContract = AppTest;
 
-std::vector<Event> drain() {
-    std::vector<Event> events;
-    for (int quiet = 0; quiet < 3;) {
-        const Event event = wait_event(1);
-        if (event.kind == EVENT_NONE) {
-            ++quiet;
-        } else {
-            quiet = 0;
-            events.push_back(event);
-        }
-    }
-    return events;
-}
-
-bool has_event(const std::vector<Event>& events, EventKind kind, EventSource source) {
-    return std::any_of(events.begin(), events.end(),
-                       [&](const Event& e) { return e.kind == kind && e.source == source; });
-}
-
-TEST_F(EventContract, ProgramWritesRaiseNothing) {
-    set_control_text(red_field, U"12");
-    set_control_text(hex_field, U"#0C0000");
-    set_slider_position(blue_slider, 77);
-    EXPECT_TRUE(drain().empty());
-}
-
-TEST_F(EventContract, AnInputsEventsComeOutOnlyInLaterCalls) {
-    field_of(red_field)->setFocus();
-    drain();
-    post_text(red_field, "7");
-    // The call that processes the key hands out nothing...
-    EXPECT_EQ(wait_event(100).kind, EVENT_NONE);
-    EXPECT_EQ(field_of(red_field)->text(), "07");
-    // ...and the next one hands out the field's event.
-    const Event next = wait_event(1);
-    EXPECT_EQ(next.kind, EVENT_CONTROL);
-    EXPECT_EQ(next.source, source_of(red_field));
-    EXPECT_EQ(next.detail, DETAIL_TEXT_CHANGED);
-}
-
-TEST_F(EventContract, AWaitWithNothingToDoReturnsNothingInTime) {
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(wait_event(30).kind, EVENT_NONE);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-}
-
-TEST_F(EventContract, AnEventEqualToTheNewestQueuedOneIsNotQueuedAgain) {
-    raise_event(EVENT_CONTROL, source_of(red_slider), DETAIL_SCROLLED);
-    raise_event(EVENT_CONTROL, source_of(red_slider), DETAIL_SCROLLED);
-    raise_event(EVENT_CONTROL, source_of(green_slider), DETAIL_SCROLLED);
-    raise_event(EVENT_CONTROL, source_of(red_slider), DETAIL_SCROLLED);
-    const std::vector<Event> events = drain();
-    ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].source, source_of(red_slider));
-    EXPECT_EQ(events[1].source, source_of(green_slider));
-    EXPECT_EQ(events[2].source, source_of(red_slider));
-}
-
-TEST_F(EventContract, FocusChangesRaiseFieldEvents) {
-    field_of(red_field)->setFocus();
-    const std::vector<Event> gained = drain();
-    ASSERT_EQ(gained.size(), 1u);
-    EXPECT_EQ(gained[0], (Event{EVENT_CONTROL, source_of(red_field), DETAIL_FOCUS_GAINED}));
-    field_of(green_field)->setFocus();
-    const std::vector<Event> moved = drain();
-    ASSERT_EQ(moved.size(), 2u);
-    EXPECT_EQ(moved[0], (Event{EVENT_CONTROL, source_of(red_field), DETAIL_FOCUS_LOST}));
-    EXPECT_EQ(moved[1], (Event{EVENT_CONTROL, source_of(green_field), DETAIL_FOCUS_GAINED}));
-}
-
 TEST_F(EventContract, SliderFocusRaisesNothingButEveryMoveDoes) {
     slider_of(red_slider)->setFocus();
     EXPECT_TRUE(drain().empty());
@@ -117,12 +47,6 @@ TEST_F(EventContract, MenuItemsRaiseTheirIds) {
     EXPECT_EQ(drain(), (std::vector<Event>{{EVENT_MENU, MENU_EXIT, DETAIL_NONE},
                                            {EVENT_MENU, MENU_HELP, DETAIL_NONE},
                                            {EVENT_MENU, MENU_STOP_PICKING, DETAIL_NONE}}));
-}
-
-TEST_F(EventContract, CloseRequestLeavesTheWindowOpen) {
-    EXPECT_FALSE(widget_of(main_window)->close());
-    EXPECT_TRUE(widget_of(main_window)->isVisible());
-    EXPECT_EQ(drain(), (std::vector<Event>{{EVENT_CLOSE, source_of(main_window), DETAIL_NONE}}));
 }
 
 using StopKey = AppTest;

@@ -247,15 +247,4 @@ TEST_F(MainWindow, ChannelFieldPasteIsTakenWholeOrRefused) {
     }
 }
 
-TEST_F(MainWindow, ProgramWritesToSlidersClampToTheirRange) {
-    const struct {
-        std::int64_t position;
-        int shown;
-    } cases[] = {{300, 255}, {-5, 0}, {128, 128}, {INT64_MAX, 255}, {INT64_MIN, 0}};
-    for (const auto& c : cases) {
-        set_slider_position(green_slider, c.position);
-        EXPECT_EQ(get_slider_position(green_slider), c.shown) << c.position;
-    }
-}
-
 }  // namespace

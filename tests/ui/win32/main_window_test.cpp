@@ -1,0 +1,338 @@
+// Win32's own window and controls: frame, menu, classes, styles, places,
+// fonts, colors, focus order and the channel fields' input rules.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "support/app_fixture.h"
+#include "ui/control_ops.h"
+#include "ui/controls.h"
+#include "ui/events.h"
+#include "ui/win32/wide.h"
+#include "ui/win32/win32_controls.h"
+
+namespace {
+
+using MainWindow = AppTest;
+
+HWND window() {
+    return hwnd_of(main_window);
+}
+
+std::wstring class_of(HWND control) {
+    wchar_t name[64] = {};
+    GetClassNameW(control, name, 64);
+    return name;
+}
+
+std::string title_of(HWND control) {
+    wchar_t text[256] = {};
+    GetWindowTextW(control, text, 256);
+    return text_to_utf8(text_of_wide(text));
+}
+
+RECT place_in_client(HWND control) {
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+LONG style_of(Control control) {
+    return GetWindowLongW(hwnd_of(control), GWL_STYLE);
+}
+
+TEST_F(MainWindow, HasAFixedSizeWithAMinimizeBoxAndNoMaximizeBox) {
+    const LONG style = style_of(main_window);
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+    EXPECT_FALSE(style & WS_THICKFRAME);
+    // The outer size is the one a 575 x 170 client area without a menu needs.
+    RECT expected{0, 0, scaled(575), scaled(170)};
+    AdjustWindowRectExForDpi(&expected, style & ~WS_CLIPCHILDREN, FALSE, 0, window_dpi);
+    RECT outer{};
+    GetWindowRect(window(), &outer);
+    EXPECT_EQ(outer.right - outer.left, expected.right - expected.left);
+    EXPECT_EQ(outer.bottom - outer.top, expected.bottom - expected.top);
+}
+
+TEST_F(MainWindow, TheMenuBarTakesItsHeightFromTheClientArea) {
+    RECT client{};
+    GetClientRect(window(), &client);
+    EXPECT_EQ(client.right, scaled(575));
+    EXPECT_LT(client.bottom, scaled(170));
+    // The lowest control edge, the bottom of the frames, stays inside.
+    EXPECT_GE(client.bottom, scaled(140));
+}
+
+TEST_F(MainWindow, MenuBarHoldsThreePlainItems) {
+    HMENU bar = GetMenu(window());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 2);
+    const auto text = [](HMENU menu, UINT position) {
+        wchar_t label[64] = {};
+        GetMenuStringW(menu, position, label, 64, MF_BYPOSITION);
+        return text_to_utf8(text_of_wide(label));
+    };
+    EXPECT_EQ(text(bar, 0), "Menu");
+    EXPECT_EQ(text(bar, 1), "Help");
+    HMENU first = GetSubMenu(bar, 0);
+    HMENU second = GetSubMenu(bar, 1);
+    ASSERT_EQ(GetMenuItemCount(first), 1);
+    ASSERT_EQ(GetMenuItemCount(second), 2);
+    EXPECT_EQ(text(first, 0), "Exit");
+    EXPECT_EQ(text(second, 0), "Help");
+    EXPECT_EQ(text(second, 1), "Stop picking");
+    for (const auto& [menu, position] : {std::pair{first, 0}, {second, 0}, {second, 1}}) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_STATE;
+        GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &item);
+        EXPECT_EQ(item.fType, MFT_STRING);
+        EXPECT_FALSE(item.fState & MFS_CHECKED);
+    }
+}
+
+TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
+    const struct {
+        const char* name;
+        Control control;
+        RECT place;
+        const wchar_t* kind;
+        const char* text;
+    } cases[] = {
+        {"preview", preview_canvas, {20, 25, 160, 130}, L"TintoraSwatch", ""},
+        {"red slider", red_slider, {230, 25, 405, 45}, TRACKBAR_CLASSW, ""},
+        {"green slider", green_slider, {230, 50, 405, 70}, TRACKBAR_CLASSW, ""},
+        {"blue slider", blue_slider, {230, 75, 405, 95}, TRACKBAR_CLASSW, ""},
+        {"red field", red_field, {190, 25, 225, 45}, L"Edit", "0"},
+        {"green field", green_field, {190, 50, 225, 70}, L"Edit", "0"},
+        {"blue field", blue_field, {190, 75, 225, 95}, L"Edit", "0"},
+        {"hex field", hex_field, {200, 105, 280, 125}, L"Edit", ""},
+        {"palette", palette_button, {295, 105, 405, 130}, L"Button", "Color Palet"},
+        {"hex label", hex_label, {165, 107, 195, 127}, L"Static", "HEX:"},
+        {"red label", red_label, {165, 25, 185, 45}, L"Static", "R:"},
+        {"green label", green_label, {165, 50, 185, 70}, L"Static", "G:"},
+        {"blue label", blue_label, {165, 75, 185, 95}, L"Static", "B:"},
+        {"convert frame", convert_frame, {5, 5, 415, 140}, L"Button", "RGB to HEX and back"},
+        {"pick frame", pick_frame, {420, 5, 565, 140}, L"Button", "Pick color from desktop"},
+        {"pick button", pick_button, {430, 25, 555, 50}, L"Button", "Start Picking"},
+        {"stop hint", stop_hint_label, {430, 55, 550, 75}, L"Static", "Press S key to stop"},
+        {"hover hint",
+         hover_hint_label,
+         {430, 80, 555, 125},
+         L"Static",
+         "When picking, only hover, dont click anywhere"},
+    };
+    for (const auto& c : cases) {
+        HWND control = hwnd_of(c.control);
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(GetParent(control), window()) << c.name;
+        const RECT place = place_in_client(control);
+        EXPECT_EQ(place.left, scaled(c.place.left)) << c.name;
+        EXPECT_EQ(place.top, scaled(c.place.top)) << c.name;
+        EXPECT_EQ(place.right, scaled(c.place.right)) << c.name;
+        EXPECT_EQ(place.bottom, scaled(c.place.bottom)) << c.name;
+        EXPECT_EQ(CompareStringOrdinal(class_of(control).c_str(), -1, c.kind, -1, TRUE), CSTR_EQUAL)
+            << c.name;
+        EXPECT_EQ(title_of(control), c.text) << c.name;
+        EXPECT_TRUE(IsWindowVisible(control)) << c.name;
+    }
+    EXPECT_EQ(style_of(convert_frame) & BS_TYPEMASK, BS_GROUPBOX);
+    EXPECT_EQ(style_of(pick_button) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+TEST_F(MainWindow, SlidersAndFieldsAreSetUpAsSpecified) {
+    for (Control slider : {red_slider, green_slider, blue_slider}) {
+        HWND control = hwnd_of(slider);
+        EXPECT_EQ(SendMessageW(control, TBM_GETRANGEMIN, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(control, TBM_GETRANGEMAX, 0, 0), 255);
+        EXPECT_EQ(SendMessageW(control, TBM_GETPOS, 0, 0), 0);
+        // A tick at every value, below the track.
+        EXPECT_EQ(SendMessageW(control, TBM_GETNUMTICS, 0, 0), 256);
+        EXPECT_TRUE(style_of(slider) & TBS_AUTOTICKS);
+        EXPECT_FALSE(style_of(slider) & (TBS_VERT | TBS_TOP | TBS_BOTH | TBS_NOTICKS));
+    }
+    for (Control field : {red_field, green_field, blue_field, hex_field}) {
+        EXPECT_TRUE(GetWindowLongW(hwnd_of(field), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        EXPECT_TRUE(style_of(field) & ES_AUTOHSCROLL);
+        EXPECT_FALSE(style_of(field) & ES_MULTILINE);
+        EXPECT_GE(SendMessageW(hwnd_of(field), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+        EXPECT_EQ(static_cast<bool>(style_of(field) & ES_NUMBER), field != hex_field);
+    }
+    for (Control focusable : {red_slider, green_slider, blue_slider, red_field, green_field,
+                              blue_field, hex_field, palette_button, pick_button}) {
+        EXPECT_TRUE(style_of(focusable) & WS_TABSTOP);
+    }
+    for (Control quiet : {preview_canvas, hex_label, red_label, convert_frame, pick_frame,
+                          stop_hint_label, hover_hint_label}) {
+        EXPECT_FALSE(style_of(quiet) & WS_TABSTOP);
+    }
+}
+
+LOGFONTW font_of(Control control) {
+    LOGFONTW font{};
+    auto handle = reinterpret_cast<HFONT>(SendMessageW(hwnd_of(control), WM_GETFONT, 0, 0));
+    GetObjectW(handle, sizeof font, &font);
+    return font;
+}
+
+TEST_F(MainWindow, FontsAreLoadedByNameWithTheirHeightsAtTheWindowsDpi) {
+    const LOGFONTW button = font_of(palette_button);
+    EXPECT_EQ(std::wstring(button.lfFaceName), L"Arial");
+    EXPECT_EQ(button.lfHeight, -MulDiv(9, static_cast<int>(window_dpi), 72));
+    EXPECT_EQ(button.lfWeight, FW_NORMAL);
+    for (Control label : {red_label, green_label, blue_label}) {
+        const LOGFONTW channel = font_of(label);
+        EXPECT_EQ(std::wstring(channel.lfFaceName), L"Arial Black");
+        EXPECT_EQ(channel.lfHeight, -MulDiv(10, static_cast<int>(window_dpi), 72));
+        EXPECT_FALSE(channel.lfItalic || channel.lfUnderline || channel.lfStrikeOut);
+    }
+    if (window_dpi == 96) {
+        EXPECT_EQ(button.lfHeight, -12);
+        EXPECT_EQ(font_of(red_label).lfHeight, -13);
+    }
+    // Everything else keeps the default GUI font.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, window_dpi);
+    for (Control control : {pick_button, hex_label, hex_field, hover_hint_label}) {
+        EXPECT_EQ(std::wstring(font_of(control).lfFaceName),
+                  std::wstring(metrics.lfMessageFont.lfFaceName));
+    }
+}
+
+Rgb pixel_of(Control control, int x, int y) {
+    HDC dc = GetDC(hwnd_of(control));
+    const COLORREF pixel = GetPixel(dc, x, y);
+    ReleaseDC(hwnd_of(control), dc);
+    return rgb_of(pixel);
+}
+
+TEST_F(MainWindow, ChannelLabelsArePaintedInTheirColors) {
+    const struct {
+        Control label;
+        Rgb background;
+    } channels[] = {
+        {red_label, {255, 0, 0}}, {green_label, {0, 128, 0}}, {blue_label, {0, 0, 255}}};
+    for (const auto& c : channels) {
+        // A corner of the label, away from its letter, shows the background.
+        EXPECT_EQ(pixel_of(c.label, scaled(20) - 1, scaled(20) - 1), c.background);
+    }
+    // The hover hint keeps the window's background.
+    EXPECT_EQ(pixel_of(hover_hint_label, scaled(125) - 1, scaled(45) - 1),
+              rgb_of(GetSysColor(COLOR_BTNFACE)));
+}
+
+TEST_F(MainWindow, StartsInItsStartState) {
+    EXPECT_EQ(title_of(window()), "Tintora - V1.1 - https://tintora.example");
+    EXPECT_EQ(text_of(red_field), "0");
+    EXPECT_EQ(text_of(green_field), "0");
+    EXPECT_EQ(text_of(blue_field), "0");
+    EXPECT_EQ(text_of(hex_field), "");
+    EXPECT_TRUE(swatch_is(Rgb{0, 0, 0}));
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == nullptr || focus == window());
+}
+
+void press_tab(bool shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    HWND target = GetFocus() ? GetFocus() : window();
+    PostMessageW(target, WM_KEYDOWN, VK_TAB, 1);
+    run_passes_until_idle();
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+TEST_F(MainWindow, TabVisitsTheControlsInCreationOrder) {
+    const std::vector<Control> order = {red_slider, green_slider,   blue_slider,
+                                        red_field,  green_field,    blue_field,
+                                        hex_field,  palette_button, pick_button};
+    for (std::size_t lap = 0; lap < order.size() + 1; ++lap) {
+        press_tab(false);
+        EXPECT_EQ(control_of(GetFocus()), order[lap % order.size()]) << "Tab " << lap + 1;
+    }
+    // Back from red_slider to pick_button, then down the list.
+    for (std::size_t lap = 0; lap < order.size(); ++lap) {
+        press_tab(true);
+        EXPECT_EQ(control_of(GetFocus()), order[(2 * order.size() - 1 - lap) % order.size()])
+            << "Shift+Tab " << lap + 1;
+    }
+}
+
+TEST_F(MainWindow, ShiftTabWithNoFocusGoesToPickButton) {
+    SetFocus(window());
+    press_tab(true);
+    EXPECT_EQ(control_of(GetFocus()), pick_button);
+}
+
+POINT centre_of(Control control) {
+    const RECT place = place_in_client(hwnd_of(control));
+    return {(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+}
+
+// The controls of the conversion group lie above their frame; a group box
+// lets the mouse through to whatever lies under it, so every control gets
+// the clicks on it.
+TEST_F(MainWindow, FramesAreNeverInTheWayOfTheControlsTheyEnclose) {
+    EXPECT_EQ(control_of(ChildWindowFromPointEx(window(), centre_of(red_label), 0)), red_label);
+    for (Control control : {red_slider, red_field, hex_field, palette_button, pick_button}) {
+        POINT centre = centre_of(control);
+        ClientToScreen(window(), &centre);
+        HWND found = WindowFromPoint(centre);
+        EXPECT_EQ(control_of(found), control) << title_of(hwnd_of(control)) << " under "
+                                              << text_to_utf8(text_of_wide(class_of(found)));
+    }
+}
+
+TEST_F(MainWindow, ChannelFieldsTakeOnlyDigitsFromTheKeyboard) {
+    give_focus(red_field);
+    run_passes_until_idle();
+    set_control_text(red_field, U"");
+    type_slowly(red_field, "1a2-3 .");
+    EXPECT_EQ(text_of(red_field), "123");
+    give_focus(hex_field);
+    run_passes_until_idle();
+    set_control_text(hex_field, U"");
+    type_slowly(hex_field, "#aZ 9");
+    EXPECT_EQ(text_of(hex_field), "#aZ 9");
+}
+
+void put_on_clipboard(const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(window()));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    auto* chars = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, chars);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+TEST_F(MainWindow, ChannelFieldPasteIsTakenWholeOrRefused) {
+    const struct {
+        const wchar_t* clipboard;
+        const char* result;
+    } cases[] = {
+        {L"42", "1422"}, {L" 42\r\n", "1422"}, {L"4 2", "12"},    {L"12a3", "12"},
+        {L"-5", "12"},   {L"\u0663", "12"},    {L"\t\r\n", "12"}, {L"0007", "100072"},
+    };
+    for (const auto& c : cases) {
+        give_focus(red_field);
+        set_control_text(red_field, U"12");
+        SendMessageW(hwnd_of(red_field), EM_SETSEL, 1, 1);
+        put_on_clipboard(c.clipboard);
+        SendMessageW(hwnd_of(red_field), WM_PASTE, 0, 0);
+        EXPECT_EQ(text_of(red_field), c.result) << text_to_utf8(text_of_wide(c.clipboard));
+    }
+}
+
+}  // namespace
