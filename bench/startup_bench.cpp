@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/waiting.h"
 #include "support/x_session.h"
 
 namespace {

@@ -23,16 +23,21 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
                               "unlink,truncate " TINTORA_BINARY "\n";
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     {
-        Tintora app(session, {}, 1.0, wrapper);
+        const Program traced{"linux", wrapper, false, "Select Color"};
+        Tintora app(session, traced);
         app.click(spot::hex_field[0], spot::hex_field[1]);
         app.type("1a2b3c");
         app.click(spot::red_field[0], spot::red_field[1]);
         app.type("9");
         app.click(spot::palette_button[0], spot::palette_button[1]);
+        ASSERT_TRUE(app.window_appears("Select Color"));
         app.key("Escape");
+        ASSERT_TRUE(app.window_goes("Select Color"));
         app.click(spot::pick_button[0], spot::pick_button[1]);
         session.xdotool("mousemove 5 5");
         app.key("s");
+        // Copying comes after every earlier input has been handled.
+        EXPECT_FALSE(app.copy_field(spot::red_field).empty());
         ASSERT_EQ(app.close_by_window_manager(), 0);
     }
     std::ifstream lines(trace);

@@ -19,19 +19,19 @@ class HostileE2E : public ::testing::Test {
         session.run("xclip -selection clipboard -i " + file + " >/dev/null 2>&1");
     }
 
-    void paste_into(const double* spot) {
+    void paste_into(const double (&spot)[2]) {
         app.click(spot[0], spot[1]);
         app.key("ctrl+a ctrl+v");
     }
 
     // The controls agree with one another and with the swatch.
     void expect_consistent() {
-        const std::string red = app.copy_field(spot::red_field[0], spot::red_field[1]);
-        const std::string green = app.copy_field(spot::green_field[0], spot::green_field[1]);
-        const std::string blue = app.copy_field(spot::blue_field[0], spot::blue_field[1]);
+        const std::string red = app.copy_field(spot::red_field);
+        const std::string green = app.copy_field(spot::green_field);
+        const std::string blue = app.copy_field(spot::blue_field);
         const Rgb swatch = app.swatch();
         EXPECT_EQ(swatch, (Rgb{std::stoi(red), std::stoi(green), std::stoi(blue)}));
-        const std::string hex = app.copy_field(spot::hex_field[0], spot::hex_field[1]);
+        const std::string hex = app.copy_field(spot::hex_field);
         const Channels read = read_hex_form(text_from_utf8(hex));
         EXPECT_EQ(swatch, (Rgb{static_cast<int>(read.red), static_cast<int>(read.green),
                                static_cast<int>(read.blue)}));
@@ -44,38 +44,38 @@ class HostileE2E : public ::testing::Test {
 TEST_F(HostileE2E, AMegabytePasteIntoTheHexField) {
     offer("12ab34" + std::string(1 << 20, 'x'));
     paste_into(spot::hex_field);
-    EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{18, 171, 52}; }));
+    EXPECT_TRUE(app.swatch_becomes({18, 171, 52}));
     expect_consistent();
 }
 
 TEST_F(HostileE2E, AHundredThousandDigitPasteIntoAChannelField) {
     offer(std::string(100000, '9'));
     paste_into(spot::green_field);
-    EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{0, 255, 0}; }));
-    EXPECT_EQ(app.copy_field(spot::green_field[0], spot::green_field[1]), "255");
+    EXPECT_TRUE(app.swatch_becomes({0, 255, 0}));
+    EXPECT_EQ(app.copy_field(spot::green_field), "255");
     expect_consistent();
 }
 
 TEST_F(HostileE2E, ControlCharactersMarksAndEmojiInTheHexField) {
     offer(std::string("\xE2\x80\x8F#1a\x01\x00\x7F", 8) + "2b3c\xF0\x9F\x98\x80\t\n\r");
     paste_into(spot::hex_field);
-    Tintora::settle();
-    EXPECT_TRUE(app.process.running());
     expect_consistent();
+    EXPECT_TRUE(app.process.running());
     // Still answering ordinary input afterwards.
     app.click(spot::hex_field[0], spot::hex_field[1]);
     app.key("ctrl+a");
     app.type("0a0b0c");
-    EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{10, 11, 12}; }));
+    EXPECT_TRUE(app.swatch_becomes({10, 11, 12}));
 }
 
 TEST_F(HostileE2E, HoldingSForSeconds) {
     app.click(spot::hex_field[0], spot::hex_field[1]);
     app.type("405060");
+    ASSERT_TRUE(app.swatch_becomes({64, 80, 96}));
+    // The key is held down for three seconds, repeating all along.
     session.run("xdotool keydown s; sleep 3; xdotool keyup s");
-    Tintora::settle();
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#405060");
     EXPECT_TRUE(app.process.running());
-    EXPECT_EQ(app.copy_field(spot::hex_field[0], spot::hex_field[1]), "#405060");
     expect_consistent();
 }
 
@@ -93,10 +93,10 @@ TEST_F(HostileE2E, DraggingASliderForSecondsWhilePicking) {
     session.xdotool(moves + "mouseup 1");
     EXPECT_TRUE(app.process.running());
     session.xdotool("mousemove 5 5");
-    EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{16, 32, 48}; }));
+    EXPECT_TRUE(app.swatch_becomes({16, 32, 48}));
     app.key("s");
     expect_consistent();
-    EXPECT_EQ(app.copy_field(spot::hex_field[0], spot::hex_field[1]), "#102030");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#102030");
 }
 
 }  // namespace

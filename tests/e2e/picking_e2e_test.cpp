@@ -1,10 +1,13 @@
-// Picking with the real binary: the swatch follows the exact screen pixel
-// under the pointer, and S hands the color to the controls.
+// Picking with the real program: the swatch follows the exact screen pixel
+// under the pointer, and S hands the color to the controls. The Linux binary
+// and tintora.exe under Wine alike, on every kind of screen each can meet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "e2e/tintora_driver.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -25,72 +28,150 @@ std::vector<Rgb> sliders(const Tintora& app) {
     return region(app, 228, 22, 408, 97);
 }
 
-TEST(PickingE2E, SamplesTheRootWindowAndHandsItOverOnS) {
+class PickingE2E : public ::testing::TestWithParam<Program> {};
+
+TEST_P(PickingE2E, SamplesTheRootWindowAndHandsItOverOnS) {
     XSession session;
     session.run("xsetroot -solid '#1A2B3C'");
-    Tintora app(session);
+    Tintora app(session, GetParam());
     app.click(spot::red_field[0], spot::red_field[1]);
     app.key("ctrl+a");
     app.type("5");
+    ASSERT_TRUE(app.swatch_becomes({5, 0, 0}));
     app.click(spot::pick_button[0], spot::pick_button[1]);
+    // Picking starts with the pointer over the button: the swatch shows it.
+    ASSERT_TRUE(waited_for("the swatch to follow the pointer onto the button", [&] {
+        return app.swatch() != Rgb{5, 0, 0};
+    }));
     const std::vector<Rgb> fields_before = region(app, 188, 22, 410, 132);
     session.xdotool("mousemove 20 20");
-    EXPECT_TRUE(eventually([&] { return app.swatch() == Rgb{26, 43, 60}; }));
+    EXPECT_TRUE(app.swatch_becomes({26, 43, 60}));
     // While picking, only the swatch follows.
     EXPECT_EQ(region(app, 188, 22, 410, 132), fields_before);
 
     app.key("s");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#1A2B3C");
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     const std::vector<Rgb> handed_over = sliders(app);
-    EXPECT_EQ(app.copy_field(spot::hex_field[0], spot::hex_field[1]), "#1A2B3C");
-    EXPECT_EQ(app.copy_field(spot::red_field[0], spot::red_field[1]), "26");
-    EXPECT_EQ(app.copy_field(spot::green_field[0], spot::green_field[1]), "43");
-    EXPECT_EQ(app.copy_field(spot::blue_field[0], spot::blue_field[1]), "60");
+    EXPECT_EQ(app.copy_field(spot::red_field), "26");
+    EXPECT_EQ(app.copy_field(spot::green_field), "43");
+    EXPECT_EQ(app.copy_field(spot::blue_field), "60");
     // The sliders stand where the hex field's own path puts them for 1A2B3C.
     app.click(spot::hex_field[0], spot::hex_field[1]);
     app.key("ctrl+a");
     app.type("000000");
+    ASSERT_TRUE(app.swatch_becomes({0, 0, 0}));
     EXPECT_NE(sliders(app), handed_over);
     app.key("ctrl+a");
     app.type("1A2B3C");
-    EXPECT_EQ(sliders(app), handed_over);
+    ASSERT_TRUE(app.swatch_becomes({26, 43, 60}));
+    EXPECT_TRUE(waited_for("the sliders to stand where S put them",
+                           [&] { return sliders(app) == handed_over; }));
 }
 
-TEST(PickingE2E, ClosingWhilePickingEndsWithCodeZero) {
+TEST_P(PickingE2E, ClosingWhilePickingEndsWithCodeZero) {
     XSession session;
-    Tintora app(session);
+    Tintora app(session, GetParam());
     app.click(spot::pick_button[0], spot::pick_button[1]);
     EXPECT_EQ(app.close_by_window_manager(), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(linux, PickingE2E, ::testing::Values(linux_program()));
+INSTANTIATE_TEST_SUITE_P(windows, PickingE2E, ::testing::ValuesIn(windows_programs()));
+
+// Windows shows a layered window blended with what lies under it; the pixel
+// picked is the one the screen shows.
+class TranslucentE2E : public ::testing::TestWithParam<Program> {};
+
+TEST_P(TranslucentE2E, ATranslucentWindowIsPickedAsShown) {
+    XSession session;
+    session.run("xsetroot -solid '#1A2B3C'");
+    Tintora app(session, GetParam());
+    const std::string helper =
+        std::filesystem::path(GetParam().path).parent_path() / "tests/translucent_window.exe";
+    Process translucent = launch_under_wine(session, helper, {"600", "400", "200", "150"});
+    ASSERT_TRUE(waited_for("the translucent window to show", [&] {
+        return session.pixel(700, 475) != Rgb{26, 43, 60};
+    }));
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    session.xdotool("mousemove 700 475");
+    EXPECT_TRUE(app.swatch_becomes(session.pixel(700, 475)));
+    translucent.kill();
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, TranslucentE2E, ::testing::ValuesIn(windows_programs()));
+
+// A kind of screen: its size and depth, screens joined side by side, and how
+// the desktop is scaled.
 struct Screen {
     const char* name;
     std::vector<std::string> screens;
-    bool xinerama;
-    double scale;
-    const char* binary;
-    int first_x;  // where the pattern's points start: the second screen
+    bool xinerama = false;
+    double scale = 1.0;
+    std::map<std::string, std::string> env = {};
+    // X resources, as a desktop's settings put them (Xft.dpi).
+    std::string resources = "";
+    int first_x = 0;  // where the pattern's points start: the second screen
 };
 
-std::ostream& operator<<(std::ostream& out, const Screen& screen) {
-    return out << screen.name;
+struct PatternCase {
+    Screen screen;
+    Program program;
+};
+
+std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
+    return out << c.program.name << "_" << c.screen.name;
 }
 
-class PatternE2E : public ::testing::TestWithParam<Screen> {};
+class PatternE2E : public ::testing::TestWithParam<PatternCase> {};
+
+// A setting in the Wine prefix's registry for one test, taken out again
+// after it. Each program under Wine starts its own wineserver, which reads it.
+class WineSetting {
+  public:
+    WineSetting(const std::string& key, const std::string& name, const std::string& type,
+                const std::string& value)
+        : key_(key), name_(name) {
+        wine_reg("add '" + key_ + "' /v " + name_ + " /t " + type + " /d " + value + " /f");
+    }
+    ~WineSetting() { wine_reg("delete '" + key_ + "' /v " + name_ + " /f"); }
+
+  private:
+    static void wine_reg(const std::string& arguments) {
+        std::string line;
+        for (const auto& [key, value] : wine_environment())
+            line += key + "='" + value + "' ";
+        command_output(line + "wine reg " + arguments + " >/dev/null 2>&1; " + line +
+                       "wineserver -w");
+    }
+    std::string key_, name_;
+};
 
 // Every pixel of the root window gets its own raw value, so a sample from
 // any neighbouring pixel shows a different color.
 TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
-    const Screen& screen = GetParam();
+    const Screen& screen = GetParam().screen;
+    const Program& program = GetParam().program;
     XSession session({screen.screens, screen.xinerama, true});
+    if (!screen.resources.empty()) {
+        session.run("printf '" + screen.resources + "\\n' | xrdb -merge");
+    }
+    // Windows takes its scale from the display settings; Wine sees the
+    // monitors of a nested X server through Xinerama, not XRandR.
+    std::optional<WineSetting> dpi, monitors;
+    if (program.under_wine && screen.scale != 1.0) {
+        dpi.emplace("HKCU\\Control Panel\\Desktop", "LogPixels", "REG_DWORD",
+                    std::to_string(static_cast<int>(96 * screen.scale)));
+    }
+    if (program.under_wine && screen.xinerama) {
+        monitors.emplace("HKCU\\Software\\Wine\\X11 Driver", "UseXRandR", "REG_SZ", "N");
+    }
     const int w = session.width();
     const int h = session.height();
     const std::uint32_t depth_mask = session.depth() >= 32 ? ~0u : (1u << session.depth()) - 1;
     session.paint_root(
         [&](int x, int y) { return static_cast<std::uint32_t>(x + y * w) & depth_mask; });
-    std::map<std::string, std::string> env;
-    if (screen.scale != 1.0) env["QT_SCALE_FACTOR"] = std::to_string(screen.scale);
-    Tintora app(session, env, screen.scale, screen.binary);
+    Tintora app(session, program, screen.env, screen.scale);
     app.click(spot::pick_button[0], spot::pick_button[1]);
 
     std::vector<std::pair<int, int>> points = {
@@ -120,22 +201,47 @@ TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
         }
         session.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
         const Rgb truth = session.pixel(x, y);
-        EXPECT_TRUE(eventually([&] { return app.swatch() == truth; }, std::chrono::seconds(2)))
-            << "at " << x << "," << y << " the screen has " << truth << ", the swatch shows "
-            << app.swatch();
+        EXPECT_TRUE(app.swatch_becomes(truth)) << "with the pointer at " << x << "," << y;
         ++checked;
     }
     EXPECT_GE(checked, 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, PatternE2E,
-    ::testing::Values(
-        Screen{"depth24", {"1024x768x24"}, false, 1.0, TINTORA_BINARY, 0},
-        Screen{"scale2", {"1600x900x24"}, false, 2.0, TINTORA_BINARY, 0},
-        Screen{"scale1_5", {"1280x800x24"}, false, 1.5, TINTORA_BINARY, 0},
-        Screen{"depth16", {"1024x768x16"}, false, 1.0, TINTORA_BINARY, 0},
-        Screen{"second_screen", {"800x600x24", "800x600x24"}, true, 1.0, TINTORA_BINARY, 800}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::vector<PatternCase> cases(bool windows) {
+    const std::vector<Screen> linux_screens = {
+        {"depth24", {"1024x768x24"}},
+        {"qt_scale2", {"1600x900x24"}, false, 2.0, {{"QT_SCALE_FACTOR", "2"}}},
+        {"qt_scale1_5", {"1280x800x24"}, false, 1.5, {{"QT_SCALE_FACTOR", "1.5"}}},
+        // The way X desktops scale: the X resources' DPI, which Qt follows.
+        {"xft_dpi192", {"1600x900x24"}, false, 2.0, {}, "Xft.dpi: 192"},
+        {"xft_dpi144", {"1280x800x24"}, false, 1.5, {}, "Xft.dpi: 144"},
+        {"depth16", {"1024x768x16"}},
+        {"second_screen", {"800x600x24", "800x600x24"}, true, 1.0, {}, "", 800},
+    };
+    // Wine reads a depth-16 screen with rounding both ways: depth 24 only.
+    const std::vector<Screen> windows_screens = {
+        {"depth24", {"1024x768x24"}},
+        {"dpi144", {"1280x800x24"}, false, 1.5},
+        {"second_screen", {"800x600x24", "800x600x24"}, true, 1.0, {}, "", 800},
+    };
+    std::vector<PatternCase> all;
+    if (windows) {
+        for (const Program& program : windows_programs()) {
+            for (const Screen& screen : windows_screens)
+                all.push_back({screen, program});
+        }
+    } else {
+        for (const Screen& screen : linux_screens)
+            all.push_back({screen, linux_program()});
+    }
+    return all;
+}
+
+std::string case_name(const ::testing::TestParamInfo<PatternCase>& info) {
+    return info.param.screen.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(linux, PatternE2E, ::testing::ValuesIn(cases(false)), case_name);
+INSTANTIATE_TEST_SUITE_P(windows, PatternE2E, ::testing::ValuesIn(cases(true)), case_name);
 
 }  // namespace

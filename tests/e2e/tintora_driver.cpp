@@ -1,49 +1,85 @@
 #include "e2e/tintora_driver.h"
 
 #include <cmath>
+#include <sstream>
 #include <stdexcept>
-#include <thread>
 
-Tintora::Tintora(XSession& session_, std::map<std::string, std::string> env, double scale_,
-                 const std::string& binary)
-    : session(session_), scale(scale_) {
-    process = session.launch({binary}, std::move(env));
+#include "e2e/driver_helpers.h"
+#include "support/wine.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string position(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+}  // namespace
+
+std::vector<Program> windows_programs() {
+    const std::string exe = TINTORA_WINDOWS_BINARY;
+    if (exe.empty()) return {};
+    return {{"windows", exe, true, "Color"}};
+}
+
+const Program& linux_program() {
+    static const Program program{"linux", TINTORA_BINARY, false, "Select Color"};
+    return program;
+}
+
+std::ostream& operator<<(std::ostream& out, const Program& program) {
+    return out << program.name;
+}
+
+Tintora::Tintora(XSession& session_, const Program& program_,
+                 std::map<std::string, std::string> env, double scale_)
+    : session(session_), program(program_), scale(scale_) {
+    process = program.under_wine ? launch_under_wine(session, program.path, {}, std::move(env))
+                                 : session.launch({program.path}, std::move(env));
     std::optional<xcb_window_t> found;
+    // A cold start of Wine on a loaded machine takes seconds.
     if (!eventually([&] { return (found = session.find_window("Tintora - V1.1")).has_value(); },
-                    std::chrono::seconds(20))) {
-        const std::optional<int> ended = process.wait(std::chrono::milliseconds(0));
+                    60s)) {
+        const std::optional<int> ended = process.wait(0ms);
         throw std::runtime_error("the Tintora window did not appear on " + session.display() +
                                  (ended ? "; the program ended with code " + std::to_string(*ended)
                                         : "; the program is still running"));
     }
     window = *found;
-    // The window manager may still be placing the window: wait for it to rest.
+    // The window manager may still be placing the window: wait for it to
+    // rest, and for the swatch, black at start, to show where the menu bar
+    // ends.
     XSession::Rect last{-1, -1, -1, -1};
-    int steady = 0;
-    eventually([&] {
-        const XSession::Rect now = session.geometry(window);
-        steady = (now.x == last.x && now.y == last.y && now.width == last.width) ? steady + 1 : 0;
-        last = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        return steady >= 3;
-    });
-    // The swatch starts black: its top edge tells where the menu bar ends.
-    const bool placed = eventually([&] {
-        inner = session.geometry(window);
-        const int column = inner.x + static_cast<int>(std::lround(90 * scale));
-        const int needed = static_cast<int>(20 * scale);
-        int run = 0;
-        for (int y = inner.y; y < inner.y + inner.height; ++y) {
-            run = session.pixel(column, y) == Rgb{0, 0, 0} ? run + 1 : 0;
-            if (run == needed) {
-                const int top = y - needed + 1 - inner.y;
-                menu_bar = static_cast<int>(std::lround(top / scale)) - 25;
-                return menu_bar > 0;
-            }
-        }
-        return false;
-    });
-    if (!placed) throw std::runtime_error("the swatch was not found");
+    const bool placed = eventually(
+        [&] {
+            inner = session.geometry(window);
+            const bool resting =
+                inner.x == last.x && inner.y == last.y && inner.width == last.width;
+            last = inner;
+            if (!resting) return false;
+            const int column = inner.x + static_cast<int>(std::lround(90 * scale));
+            const auto found_bar = menu_bar_from_swatch(
+                [&](int y) { return session.pixel(column, inner.y + y); }, inner.height, scale);
+            if (found_bar) menu_bar = *found_bar;
+            return found_bar.has_value();
+        },
+        60s);
+    if (!placed) throw std::runtime_error("the window never came to rest showing a black swatch");
+    // Input goes where the window manager puts the focus: on the window.
+    const bool focused = eventually(
+        [&] {
+            session.xdotool("windowactivate " + std::to_string(window));
+            const std::string active = session.run("xdotool getactivewindow 2>/dev/null");
+            return !active.empty() && std::stoul(active) == window;
+        },
+        60s);
+    if (!focused) throw std::runtime_error("the window never became the active one");
+}
+
+Tintora::~Tintora() {
+    process.kill();
+    if (program.under_wine) stop_wine();
 }
 
 Tintora::Point Tintora::at(double x, double y) const {
@@ -53,13 +89,20 @@ Tintora::Point Tintora::at(double x, double y) const {
 
 void Tintora::move_to(double x, double y) const {
     const Point p = at(x, y);
-    session.xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+    session.xdotool("mousemove " + position(p.x, p.y));
 }
 
 void Tintora::click(double x, double y) const {
     move_to(x, y);
     session.xdotool("click 1");
-    settle();
+}
+
+void Tintora::type(const std::string& text) const {
+    session.xdotool("type --delay 30 '" + text + "'");
+}
+
+void Tintora::key(const std::string& keys) const {
+    session.xdotool("key --delay 30 " + keys);
 }
 
 Rgb Tintora::swatch() const {
@@ -67,32 +110,53 @@ Rgb Tintora::swatch() const {
     return session.pixel(p.x, p.y);
 }
 
-std::string Tintora::copy_field(double x, double y) const {
-    // A marker on the clipboard first, so a copy that has not landed yet is
-    // never mistaken for the field's text.
-    const std::string marker = "<nothing copied yet>";
-    session.run("printf '%s' '" + marker + "' | xclip -selection clipboard -i >/dev/null 2>&1");
-    click(x, y);
-    key("ctrl+a ctrl+c");
-    std::string text = marker;
-    const bool copied = eventually(
-        [&] {
-            text = session.run("timeout 5 xclip -o -selection clipboard");
-            return text != marker;
+::testing::AssertionResult Tintora::swatch_becomes(Rgb color) const {
+    std::ostringstream what;
+    what << "the swatch to show " << color;
+    Rgb last{};
+    auto result = waited_for(what.str(), [&] { return (last = swatch()) == color; });
+    if (!result) result << "; it shows " << last;
+    return result;
+}
+
+std::string Tintora::copy_field(const double (&spot)[2]) const {
+    return copy_through_clipboard(
+        [&](const std::string& marker) {
+            session.run("printf '%s' '" + marker +
+                        "' | xclip -selection clipboard -i >/dev/null 2>&1");
         },
-        std::chrono::milliseconds(2500));
-    // An empty field has nothing to select, so nothing is copied.
-    return copied ? text : std::string();
+        [&] {
+            click(spot[0], spot[1]);
+            key("ctrl+a ctrl+c");
+        },
+        [&] { return session.run("timeout 5 xclip -o -selection clipboard 2>/dev/null"); });
 }
 
-void Tintora::type(const std::string& text) const {
-    session.xdotool("type --delay 30 '" + text + "'");
-    settle();
+void Tintora::choose_menu_item(double menu_x, int item) const {
+    const Point title = at(menu_x, -menu_bar / 2);
+    const Point below = at(menu_x + 10, 8);
+    // The menu opens over the controls below its title: wait until a window
+    // other than ours covers that spot.
+    const xcb_window_t ours = session.top_level_of(window);
+    const auto menu_open = [&] { return session.top_level_at(below.x, below.y) != ours; };
+    session.xdotool("mousemove " + position(title.x, title.y) + " click 1");
+    if (!eventually(menu_open, 30s)) throw std::runtime_error("the menu did not open");
+    std::string keys;
+    for (int i = 0; i < item; ++i)
+        keys += " Down";
+    key(keys + " Return");
 }
 
-void Tintora::key(const std::string& keys) const {
-    session.xdotool("key --delay 30 " + keys);
-    settle();
+::testing::AssertionResult Tintora::window_appears(const std::string& title) const {
+    return waited_for(
+        "a window titled \"" + title + "\"", [&] { return session.find_window(title).has_value(); },
+        60s);
+}
+
+::testing::AssertionResult Tintora::window_goes(const std::string& title) const {
+    return waited_for(
+        "no window titled \"" + title + "\"",
+        [&] { return !session.find_window(title).has_value(); }, 60s);
 }
 
 std::optional<int> Tintora::close_by_window_manager() {
@@ -102,11 +166,11 @@ std::optional<int> Tintora::close_by_window_manager() {
     for (int attempt = 0; attempt < 3 && !code; ++attempt) {
         session.xdotool("windowactivate --sync " + std::to_string(window));
         key("alt+F4");
-        code = process.wait(std::chrono::seconds(5));
+        code = process.wait(20s);
     }
     return code;
 }
 
-void Tintora::settle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+std::optional<int> Tintora::exit_code() {
+    return process.wait(60s);
 }

@@ -1,16 +1,35 @@
-// Drives the real tintora binary on an XSession the way a user does: real
-// clicks and keys through xdotool, and what the screen shows read back.
+// Drives a real Tintora on an XSession the way a user does: real clicks and
+// keys through xdotool, and what the screen shows read back. The same
+// driver serves the Linux binary and tintora.exe under Wine.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "e2e/spots.h"
+#include "support/waiting.h"
 #include "support/x_session.h"
+
+// Which build of Tintora a test drives.
+struct Program {
+    std::string name;  // "linux" or "windows", for the tests' names
+    std::string path;
+    bool under_wine = false;
+    // The title of the color dialog each toolkit opens.
+    std::string color_dialog_title;
+};
+// The Linux binary; tintora.exe, when the build knows of a Windows build.
+const Program& linux_program();
+std::vector<Program> windows_programs();
+std::ostream& operator<<(std::ostream& out, const Program& program);
 
 class Tintora {
   public:
-    explicit Tintora(XSession& session, std::map<std::string, std::string> env = {},
-                     double scale = 1.0, const std::string& binary = TINTORA_BINARY);
+    explicit Tintora(XSession& session, const Program& program = linux_program(),
+                     std::map<std::string, std::string> env = {}, double scale = 1.0);
+    ~Tintora();
+    Tintora(const Tintora&) = delete;
+    Tintora& operator=(const Tintora&) = delete;
 
     // A point of the controls area (coordinates below the menu bar, in
     // the window's own units) on the screen.
@@ -18,22 +37,36 @@ class Tintora {
         int x, y;
     };
     Point at(double x, double y) const;
-    void click(double x, double y) const;
     void move_to(double x, double y) const;
-    Rgb swatch() const;
-    // Copies a field's whole text through the clipboard, as a user would.
-    std::string copy_field(double x, double y) const;
+    void click(double x, double y) const;
     void type(const std::string& text) const;
     void key(const std::string& keys) const;
+
+    Rgb swatch() const;
+    // Waits for the swatch to show `color`; says what it showed last.
+    ::testing::AssertionResult swatch_becomes(Rgb color) const;
+    // Copies a field's whole text through the clipboard, as a user would.
+    // The copy comes after every input sent before it has been handled.
+    std::string copy_field(const double (&spot)[2]) const;
+
+    // Opens a menu of the menu bar and chooses its `item`-th item (from 1)
+    // with the keyboard, as soon as the menu is up.
+    void choose_menu_item(double menu_x, int item) const;
+    // A window of this program whose title starts with `title` is shown,
+    // or none is.
+    ::testing::AssertionResult window_appears(const std::string& title) const;
+    ::testing::AssertionResult window_goes(const std::string& title) const;
+
     // Alt+F4 through the window manager; the exit code, if it ended.
     std::optional<int> close_by_window_manager();
-    // Long enough for a few passes of the main loop to run.
-    static void settle();
+    // Waits for the program to end; its exit code.
+    std::optional<int> exit_code();
 
     XSession& session;
+    const Program& program;
     Process process;
     xcb_window_t window = 0;
     XSession::Rect inner{};
     double scale;
-    int menu_bar = 0;  // in window units
+    double menu_bar = 0;  // in window units
 };

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "e2e/driver_helpers.h"
+
 using namespace std::chrono_literals;
 
 WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env)
@@ -14,18 +16,13 @@ WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, st
             const Picture window = session_.capture(0, 0, 200, 200);
             const double scale = session_.output(0).scale;
             const int column = static_cast<int>(std::lround(90 * scale));
-            int run = 0;
-            for (int y = 0; y < window.height; ++y) {
-                run = window.at(column, y) == Rgb{0, 0, 0} ? run + 1 : 0;
-                if (run == static_cast<int>(20 * scale)) {
-                    menu_bar_ = (y - run + 1) / scale - 25;
-                    return menu_bar_ > 0;
-                }
-            }
-            return false;
+            const auto bar = menu_bar_from_swatch([&](int y) { return window.at(column, y); },
+                                                  window.height, scale);
+            if (bar) menu_bar_ = *bar;
+            return bar.has_value();
         },
-        20s);
-    if (!shown) throw std::runtime_error("the Tintora window did not appear");
+        60s);
+    if (!shown) throw std::runtime_error("the Tintora window did not appear within 60 s");
 }
 
 void WaylandTintora::click(const double (&place)[2]) {
@@ -42,13 +39,13 @@ Rgb WaylandTintora::swatch() const {
 }
 
 std::string WaylandTintora::copy_field(const double (&place)[2]) {
-    const std::string marker = "<nothing copied yet>";
-    session_.run("wl-copy '" + marker + "'");
-    click(place);
-    session_.run("wtype -s 100 -M ctrl a c -m ctrl");
-    std::string text = marker;
-    eventually([&] { return (text = session_.run("wl-paste -n 2>/dev/null")) != marker; }, 3s);
-    return text;
+    return copy_through_clipboard(
+        [&](const std::string& marker) { session_.run("wl-copy '" + marker + "'"); },
+        [&] {
+            click(place);
+            session_.run("wtype -s 100 -M ctrl a c -m ctrl");
+        },
+        [&] { return session_.run("wl-paste -n 2>/dev/null"); });
 }
 
 void WaylandTintora::start_picking() {

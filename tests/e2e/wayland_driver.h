@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/spots.h"
+#include "support/waiting.h"
 #include "support/wayland_session.h"
 
 // The window is placed at the desktop's top-left corner by the session.

@@ -1,17 +1,25 @@
-// The real binary on Xvfb under openbox: placement, typing and the ways out.
+// The real program on Xvfb under openbox, driven as a user drives it: the
+// Linux binary and tintora.exe under Wine alike.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "e2e/tintora_driver.h"
 
 namespace {
 
-class WindowE2E : public ::testing::Test {
+class WindowE2E : public ::testing::TestWithParam<Program> {
   protected:
     XSession session;
 };
 
-TEST_F(WindowE2E, OpensCentredWithItsStartState) {
-    Tintora app(session);
+// The menu titles' places on the menu bar, in window units.
+constexpr double menu_menu = 15;
+constexpr double help_menu = 62;
+
+TEST_P(WindowE2E, OpensCentredWithItsStartState) {
+    Tintora app(session, GetParam());
+    EXPECT_TRUE(session.find_window("Tintora - V1.1 - https://tintora.example"));
     EXPECT_EQ(app.inner.width, 575);
     EXPECT_EQ(app.inner.height, 170);
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
@@ -23,56 +31,173 @@ TEST_F(WindowE2E, OpensCentredWithItsStartState) {
     EXPECT_EQ(app.inner.y - static_cast<int>(frame[2]), (768 - outer_height) / 2);
     EXPECT_EQ(app.swatch(), (Rgb{0, 0, 0}));
     // The hex field first: focus on a channel field writes the hex form.
-    EXPECT_EQ(app.copy_field(spot::hex_field[0], spot::hex_field[1]), "");
-    EXPECT_EQ(app.copy_field(spot::red_field[0], spot::red_field[1]), "0");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "");
+    EXPECT_EQ(app.copy_field(spot::red_field), "0");
+    EXPECT_EQ(app.copy_field(spot::blue_field), "0");
 }
 
-TEST_F(WindowE2E, CannotBeResizedByTheWindowManager) {
-    Tintora app(session);
+TEST_P(WindowE2E, CannotBeResizedByTheWindowManager) {
+    Tintora app(session, GetParam());
     session.xdotool("windowsize " + std::to_string(app.window) + " 800 400");
-    Tintora::settle();
+    // Once the window manager has answered, a copy goes through.
+    EXPECT_EQ(app.copy_field(spot::red_field), "0");
     const XSession::Rect after = session.geometry(app.window);
     EXPECT_EQ(after.width, 575);
     EXPECT_EQ(after.height, 170);
+    const auto actions =
+        session.run("xprop -id " + std::to_string(app.window) + " _NET_WM_ALLOWED_ACTIONS");
+    EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("RESIZE"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("MINIMIZE"), std::string::npos) << actions;
 }
 
-TEST_F(WindowE2E, TypingOver255IntoAChannelFieldShows255) {
-    Tintora app(session);
+TEST_P(WindowE2E, TypingOver255IntoAChannelFieldShows255) {
+    Tintora app(session, GetParam());
     app.click(spot::red_field[0], spot::red_field[1]);
     app.key("ctrl+a BackSpace");
     app.type("300");
-    EXPECT_EQ(app.swatch(), (Rgb{255, 0, 0}));
-    EXPECT_EQ(app.copy_field(spot::red_field[0], spot::red_field[1]), "255");
-    EXPECT_EQ(app.copy_field(spot::hex_field[0], spot::hex_field[1]), "#FF0000");
+    EXPECT_TRUE(app.swatch_becomes({255, 0, 0}));
+    EXPECT_EQ(app.copy_field(spot::red_field), "255");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#FF0000");
 }
 
-TEST_F(WindowE2E, TypingAHexTextSetsTheColor) {
-    Tintora app(session);
+TEST_P(WindowE2E, TypingAHexTextSetsTheColor) {
+    Tintora app(session, GetParam());
     app.click(spot::hex_field[0], spot::hex_field[1]);
     app.type("1a2b3c");
-    EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
-    EXPECT_EQ(app.copy_field(spot::green_field[0], spot::green_field[1]), "43");
+    EXPECT_TRUE(app.swatch_becomes({26, 43, 60}));
+    EXPECT_EQ(app.copy_field(spot::green_field), "43");
     // Leaving the hex field for a channel field rewrote it in its plain form.
-    EXPECT_EQ(app.copy_field(spot::hex_field[0], spot::hex_field[1]), "#1A2B3C");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#1A2B3C");
 }
 
-TEST_F(WindowE2E, ClosingThroughTheWindowManagerEndsWithCodeZero) {
-    Tintora app(session);
+TEST_P(WindowE2E, ChannelFieldsTakeDigitsAndRefuseOtherPastes) {
+    Tintora app(session, GetParam());
+    app.click(spot::red_field[0], spot::red_field[1]);
+    app.key("ctrl+a");
+    app.type("1a2");
+    EXPECT_EQ(app.copy_field(spot::red_field), "12");
+    const auto paste = [&](const std::string& text) {
+        session.run("printf '" + text + "' | xclip -selection clipboard -i >/dev/null 2>&1");
+        app.click(spot::red_field[0], spot::red_field[1]);
+        app.key("ctrl+a ctrl+v");
+    };
+    paste("4x");
+    EXPECT_EQ(app.copy_field(spot::red_field), "12");
+    paste(" 42\\n");
+    EXPECT_EQ(app.copy_field(spot::red_field), "42");
+    EXPECT_TRUE(app.swatch_becomes({42, 0, 0}));
+}
+
+// Tab from a window where no control has the focus visits the controls in
+// creation order; each shows where it is by what a key does there.
+TEST_P(WindowE2E, TabVisitsTheControlsInCreationOrder) {
+    session.run("xsetroot -solid '#405060'");
+    Tintora app(session, GetParam());
+    app.key("Tab End");  // red slider
+    EXPECT_TRUE(app.swatch_becomes({255, 0, 0}));
+    app.key("Tab End");  // green slider
+    EXPECT_TRUE(app.swatch_becomes({255, 255, 0}));
+    app.key("Tab End");  // blue slider
+    EXPECT_TRUE(app.swatch_becomes({255, 255, 255}));
+    // A field reached by Tab has its text selected: typing replaces it.
+    app.key("Tab 1");  // red field
+    EXPECT_TRUE(app.swatch_becomes({1, 255, 255}));
+    app.key("Tab 2");  // green field
+    EXPECT_TRUE(app.swatch_becomes({1, 2, 255}));
+    app.key("Tab 3");  // blue field
+    EXPECT_TRUE(app.swatch_becomes({1, 2, 3}));
+    // The blue field's handler, run as it loses the focus, rewrites the hex
+    // field and so ends its selection.
+    app.key("Tab ctrl+a");  // hex field
+    app.type("0a0b0c");
+    EXPECT_TRUE(app.swatch_becomes({10, 11, 12}));
+    app.key("Tab space");  // palette button
+    EXPECT_TRUE(app.window_appears(GetParam().color_dialog_title));
+    app.key("Escape");
+    EXPECT_TRUE(app.window_goes(GetParam().color_dialog_title));
+    app.key("Tab space");  // pick button
+    session.xdotool("mousemove 20 20");
+    EXPECT_TRUE(app.swatch_becomes({64, 80, 96}));
+    app.key("s");
+    app.key("Tab Home");  // round to the red slider
+    EXPECT_TRUE(app.swatch_becomes({0, 80, 96}));
+}
+
+TEST_P(WindowE2E, DraggingASliderUpdatesTheColorBeforeTheThumbIsLetGo) {
+    Tintora app(session, GetParam());
+    const Tintora::Point thumb = app.at(236, 35);
+    session.xdotool("mousemove " + std::to_string(thumb.x) + " " + std::to_string(thumb.y) +
+                    " mousedown 1 mousemove_relative -- 40 0 mousemove_relative -- 40 0");
+    EXPECT_TRUE(waited_for("the swatch to turn red while the thumb is held",
+                           [&] { return app.swatch().red > 0; }));
+    session.xdotool("mouseup 1");
+    const Rgb shown = app.swatch();
+    EXPECT_GT(shown.red, 100);
+    EXPECT_EQ(app.copy_field(spot::red_field), std::to_string(shown.red));
+}
+
+TEST_P(WindowE2E, PlainSInTheHexFieldStopsPickingAndShiftSTypes) {
+    Tintora app(session, GetParam());
+    app.click(spot::hex_field[0], spot::hex_field[1]);
+    app.key("s");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#000000");
+    app.key("ctrl+a shift+s");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "S");
+}
+
+TEST_P(WindowE2E, HelpShowsTheHelpBoxUntilItIsDismissed) {
+    Tintora app(session, GetParam());
+    app.choose_menu_item(help_menu, 1);
+    ASSERT_TRUE(app.window_appears("Help"));
+    app.key("Return");
+    EXPECT_TRUE(app.window_goes("Help"));
+    EXPECT_EQ(app.copy_field(spot::red_field), "0");
+}
+
+TEST_P(WindowE2E, TheColorDialogCancelledChangesNothingAndConfirmedTakesItsColor) {
+    Tintora app(session, GetParam());
+    app.click(spot::hex_field[0], spot::hex_field[1]);
+    app.type("1a2b3c");
+    EXPECT_TRUE(app.swatch_becomes({26, 43, 60}));
+    const std::string& title = GetParam().color_dialog_title;
+    app.click(spot::palette_button[0], spot::palette_button[1]);
+    ASSERT_TRUE(app.window_appears(title));
+    app.key("Escape");
+    ASSERT_TRUE(app.window_goes(title));
+    EXPECT_EQ(app.copy_field(spot::hex_field), "1a2b3c");
+    // Confirmed as it opened, the color comes back in its plain forms.
+    app.click(spot::palette_button[0], spot::palette_button[1]);
+    ASSERT_TRUE(app.window_appears(title));
+    app.key("Return");
+    ASSERT_TRUE(app.window_goes(title));
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#1A2B3C");
+    EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
+}
+
+TEST_P(WindowE2E, ClosingThroughTheWindowManagerEndsWithCodeZero) {
+    Tintora app(session, GetParam());
     EXPECT_EQ(app.close_by_window_manager(), 0);
 }
 
-TEST_F(WindowE2E, ExitFromTheMenuEndsWithCodeZero) {
-    Tintora app(session);
-    app.click(15, -app.menu_bar / 2.0);
-    app.click(25, 12);
-    EXPECT_EQ(app.process.wait(std::chrono::seconds(5)), 0);
+TEST_P(WindowE2E, ExitFromTheMenuEndsWithCodeZero) {
+    Tintora app(session, GetParam());
+    app.choose_menu_item(menu_menu, 1);
+    EXPECT_EQ(app.exit_code(), 0);
 }
 
-TEST_F(WindowE2E, WritesNoSettings) {
+INSTANTIATE_TEST_SUITE_P(linux, WindowE2E, ::testing::Values(linux_program()));
+INSTANTIATE_TEST_SUITE_P(windows, WindowE2E, ::testing::ValuesIn(windows_programs()));
+
+// Qt's color dialog would save its custom colors in a file of its own.
+TEST(WindowE2ELinux, WritesNoSettings) {
+    XSession session;
     {
         Tintora app(session);
         app.click(spot::palette_button[0], spot::palette_button[1]);
+        ASSERT_TRUE(app.window_appears("Select Color"));
         app.key("Escape");
+        ASSERT_TRUE(app.window_goes("Select Color"));
         EXPECT_EQ(app.close_by_window_manager(), 0);
     }
     const auto config = session.environment().at("XDG_CONFIG_HOME");

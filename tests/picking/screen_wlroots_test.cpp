@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "picking/screen.h"
+#include "support/waiting.h"
 #include "support/wayland_session.h"
 
 namespace {

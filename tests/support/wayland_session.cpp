@@ -16,6 +16,7 @@
 #include <linux/input-event-codes.h>
 #include <wayland-client.h>
 
+#include "support/waiting.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,6 @@
 // programs on it, send real input with xdotool and read the screen back.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include "picking/root_format.h"
+#include "support/process.h"
 #include "support/rgb.h"
 #include "support/scratch_dirs.h"
 
@@ -25,34 +24,6 @@ struct XSessionOptions {
     // at one origin, so they are made by Xephyr, nested in an Xvfb.
     bool xinerama = false;
     bool window_manager = true;
-};
-
-// Someone other than the test to run a program as.
-struct RunAs {
-    uid_t uid;
-    gid_t gid;
-};
-
-class Process {
-  public:
-    Process() = default;
-    // `env` is added to the test's own environment; an empty value removes
-    // that variable.
-    Process(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-            std::optional<RunAs> user = std::nullopt);
-    ~Process();
-    Process(Process&& other) noexcept;
-    Process& operator=(Process&& other) noexcept;
-
-    // The exit code, or nothing if it is still running after `timeout`.
-    std::optional<int> wait(std::chrono::milliseconds timeout);
-    bool running();
-    void kill();
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
 };
 
 class XSession {
@@ -90,6 +61,10 @@ class XSession {
         int x, y, width, height;
     };
     Rect geometry(xcb_window_t window) const;  // inner area, in root coordinates
+    // The topmost viewable window, child of the root, at a point; the child
+    // of the root that holds `window` (its window manager's frame).
+    xcb_window_t top_level_at(int x, int y) const;
+    xcb_window_t top_level_of(xcb_window_t window) const;
     // A property of 32-bit values (CARDINAL, WINDOW, ...).
     std::vector<std::uint32_t> cardinals(xcb_window_t window, const char* property) const;
 
@@ -106,10 +81,3 @@ class XSession {
     const xcb_screen_t* screen_ = nullptr;
     PixelLayout format_{};
 };
-
-// Runs a shell command line; its standard output.
-std::string command_output(const std::string& line);
-
-// Polls `condition` until it holds or `timeout` passes.
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -1,0 +1,34 @@
+#include "e2e/driver_helpers.h"
+
+#include <cmath>
+
+#include "support/waiting.h"
+
+std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixel, int height,
+                                           double scale) {
+    const int needed = static_cast<int>(20 * scale);
+    int run = 0;
+    for (int y = 0; y < height; ++y) {
+        run = pixel(y) == Rgb{0, 0, 0} ? run + 1 : 0;
+        if (run == needed) {
+            const double menu_bar = std::round((y - needed + 1) / scale) - 25;
+            if (menu_bar > 0) return menu_bar;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string copy_through_clipboard(const std::function<void(const std::string&)>& put,
+                                   const std::function<void()>& copy,
+                                   const std::function<std::string()>& read) {
+    // The marker first, so a copy that has not landed yet is never taken
+    // for the field's text.
+    const std::string marker = "<nothing copied yet>";
+    put(marker);
+    copy();
+    std::string text = marker;
+    // A copy of an empty field never lands: the wait for it is short.
+    const bool copied =
+        eventually([&] { return (text = read()) != marker; }, std::chrono::seconds(8));
+    return copied ? text : std::string();
+}

@@ -1,0 +1,23 @@
+// What every end-to-end driver does alike, whatever the display: find where
+// the menu bar ends from the swatch, and read a field's text through the
+// clipboard as a user would.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/rgb.h"
+
+// The swatch starts black and stands 25 window units below the menu bar:
+// the first run of black as tall as 20 units, in the column `pixel` reads
+// (from the top of the window's inner area down), gives the menu bar's
+// height in window units.
+std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixel, int height,
+                                           double scale);
+
+// Puts a marker on the clipboard, copies, and reads the clipboard until the
+// marker is gone. An empty field copies nothing: that reads as "".
+std::string copy_through_clipboard(const std::function<void(const std::string&)>& put,
+                                   const std::function<void()>& copy,
+                                   const std::function<std::string()>& read);
