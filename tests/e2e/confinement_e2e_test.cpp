@@ -1,6 +1,7 @@
 // Tintora touches nothing outside its window: traced with strace through a
-// session of ordinary use, it opens no file for writing and no socket but
-// the X server's (and the session bus, should the toolkit open it).
+// session of ordinary use, in an X session without a session bus (as under a
+// bare startx or over ssh), it starts no process, opens no file for writing
+// and no socket but the X server's, and leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 
 namespace {
 
-TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
+TEST(ConfinementE2E, StartsNothingWritesNothingAndOpensNoForeignSocket) {
     XSession session;
     const std::string home = session.environment().at("HOME");
     const std::string trace = home + "/trace.txt";
@@ -20,11 +21,11 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
                            // LeakSanitizer cannot stop a traced process's threads.
                            << "ASAN_OPTIONS=detect_leaks=0 exec strace -f -qq -o " << trace
                            << " -e trace=openat,open,creat,socket,connect,bind,mkdir,rename,"
-                              "unlink,truncate " TINTORA_BINARY "\n";
+                              "unlink,truncate,execve,fork,vfork,clone,clone3 " TINTORA_BINARY "\n";
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     {
         const Program traced{"linux", wrapper, false, "Select Color"};
-        Tintora app(session, traced);
+        Tintora app(session, traced, {{"DBUS_SESSION_BUS_ADDRESS", ""}});
         app.click(spot::hex_field[0], spot::hex_field[1]);
         app.type("1a2b3c");
         app.click(spot::red_field[0], spot::red_field[1]);
@@ -38,7 +39,7 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
         app.key("s");
         // Copying comes after every earlier input has been handled.
         EXPECT_FALSE(app.copy_field(spot::red_field).empty());
-        ASSERT_EQ(app.close_by_window_manager(), 0);
+        EXPECT_EQ(app.close_by_window_manager(), 0);
     }
     std::ifstream lines(trace);
     ASSERT_TRUE(lines.good());
@@ -46,9 +47,20 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
     const std::regex connected(R"re(connect\(\d+, \{sa_family=(\w+)(, sun_path=@?"([^"]*)")?)re");
     const std::regex socket_family(R"re(socket\((\w+),.*= \d+)re");
     const std::regex changed(R"re((mkdir|rename|unlink|truncate|creat)\(.*= 0$)re");
+    // Threads are started with CLONE_THREAD; anything else is a process.
+    const std::regex process(R"re((execve|fork|vfork|clone3?)\()re");
     std::string line;
     int connections = 0;
+    int programs = 0;
     while (std::getline(lines, line)) {
+        std::smatch started;
+        if (std::regex_search(line, started, process)) {
+            if (started[1] == "execve") {
+                ++programs;
+            } else {
+                EXPECT_NE(line.find("CLONE_THREAD"), std::string::npos) << line;
+            }
+        }
         std::smatch match;
         if (std::regex_search(line, match, writing)) {
             EXPECT_EQ(match[2].str(), "/dev/null") << line;
@@ -67,6 +79,9 @@ TEST(ConfinementE2E, WritesNoFileAndOpensNoForeignSocket) {
     }
     // Qt's connection and the screen reader's own.
     EXPECT_EQ(connections, 2);
+    // Tintora itself, and nothing else.
+    EXPECT_EQ(programs, 1);
+    EXPECT_FALSE(std::filesystem::exists(home + "/.dbus"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "ui/toolkit.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,6 +20,20 @@ int toolkit_argc = 1;
 char toolkit_name[] = "tintora";
 char* toolkit_argv[] = {toolkit_name, nullptr};
 
+// Qt's users of D-Bus (the accessibility bridge, the desktop portal) ask
+// libdbus for the session bus. With no bus address libdbus would start
+// dbus-launch and a dbus-daemon of its own, which outlive Tintora and write
+// ~/.dbus: where the session has no bus, Tintora does without one.
+void use_only_an_existing_session_bus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    std::error_code unknown;
+    if (!runtime.isEmpty() && std::filesystem::is_socket(runtime.toStdString() + "/bus", unknown)) {
+        return;  // the user's bus, which libdbus finds itself
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 }  // namespace
 
 void start_toolkit() {
@@ -28,6 +43,7 @@ void start_toolkit() {
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     }
+    use_only_an_existing_session_bus();
     // Tests bring their own application object.
     if (QApplication::instance()) return;
     // In a Wayland session run as a native client, whatever the desktop
