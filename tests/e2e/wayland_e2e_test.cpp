@@ -85,6 +85,17 @@ TEST_P(WaylandEnd, TheOverlayGoesWithTheProgram) {
 INSTANTIATE_TEST_SUITE_P(Ends, WaylandEnd, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "killed" : "closed"; });
 
+TEST(WaylandE2E, TheProgramEndsPromptlyWhenTheCompositorGoesAway) {
+    WaylandSession session;
+    WaylandTintora app(session);
+    ASSERT_TRUE(pick_background(session, app));
+    session.kill_compositor();
+    const std::optional<int> code = app.process().wait(30s);
+    ASSERT_TRUE(code) << "still running 30 s after the compositor went away";
+    EXPECT_GT(*code, 0);
+    EXPECT_LT(*code, 128) << "ended by signal " << *code - 128;
+}
+
 // Every pixel of the pattern has its own color.
 std::filesystem::path write_pattern(const std::string& name, int width, int height) {
     const auto path = std::filesystem::temp_directory_path() / (name + "-pattern.ppm");

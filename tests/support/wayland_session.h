@@ -64,6 +64,8 @@ class WaylandSession {
     Picture capture(int x, int y, int width, int height) const;
     const std::string& root() const { return root_; }
     pid_t compositor_pid() const { return compositor_.pid(); }
+    // Ends the compositor, as a crash or a logout would.
+    void kill_compositor() { compositor_.kill(); }
     std::optional<RunAs> user() const { return user_; }
 
   private:

@@ -40,6 +40,9 @@ class XSession {
     int height() const;
     int depth() const;
 
+    // Ends the X server, as a crash or a logout would.
+    void kill_server() { server_.kill(); }
+
     // The environment a program on this display gets.
     std::map<std::string, std::string> environment() const;
     Process launch(const std::vector<std::string>& argv,

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <QSettings>
 
 #include "ui/qt/qt_controls.h"
+#include "ui/qt/startup_messages.h"
 
 namespace {
 
@@ -34,6 +36,22 @@ void use_only_an_existing_session_bus() {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+// What to say when no display could be opened, and which variable to set.
+std::string display_failure() {
+    const std::string wayland = qEnvironmentVariable("WAYLAND_DISPLAY").toStdString();
+    const std::string x11 = qEnvironmentVariable("DISPLAY").toStdString();
+    if (wayland.empty() && x11.empty()) {
+        fail_to_start(
+            "no display to open: set DISPLAY for an X server or WAYLAND_DISPLAY for a Wayland "
+            "compositor");
+    }
+    std::string failure = "cannot connect to ";
+    if (!wayland.empty()) failure += "the Wayland compositor at WAYLAND_DISPLAY=" + wayland;
+    if (!wayland.empty() && !x11.empty()) failure += " nor to ";
+    if (!x11.empty()) failure += "the X server at DISPLAY=" + x11;
+    return failure + ": is it running, and is the variable right?";
+}
+
 }  // namespace
 
 void start_toolkit() {
@@ -49,11 +67,12 @@ void start_toolkit() {
     // In a Wayland session run as a native client, whatever the desktop
     // announces, and fall back to XWayland only if Qt's Wayland platform is
     // missing. A platform chosen by the user stands.
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (wayland && *wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
-    }
+    const bool platform_chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (wayland && !platform_chosen) qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+    hold_startup_messages(platform_chosen ? std::string() : display_failure());
     toolkit = new QApplication(toolkit_argc, toolkit_argv);
+    release_startup_messages();
 }
 
 void stop_toolkit() {
