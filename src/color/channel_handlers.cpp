@@ -46,7 +46,7 @@ void on_blue_field() {
 }
 
 void on_hex_field() {
-    apply_hex_text(U"#" + get_control_text(hex_field));
+    apply_hex_text(prefixed(U'#', get_control_text(hex_field)));
 }
 
 void show_hex(std::int64_t red, std::int64_t green, std::int64_t blue) {

@@ -119,12 +119,13 @@ Text middle_part(const Text& text, std::int32_t start, std::int32_t n) {
 }
 
 Text hex_form(std::int64_t red, std::int64_t green, std::int64_t blue) {
-    return U"#" + pad_left(hex_digits(red, 8), 2, U'0') + pad_left(hex_digits(green, 8), 2, U'0') +
-           pad_left(hex_digits(blue, 8), 2, U'0');
+    return prefixed(U'#', pad_left(hex_digits(red, 8), 2, U'0')) +
+           pad_left(hex_digits(green, 8), 2, U'0') + pad_left(hex_digits(blue, 8), 2, U'0');
 }
 
 Channels read_hex_form(const Text& text) {
     const Text s = trim_char(text, U'#');
-    return {parse_number(U"$" + middle_part(s, 1, 2)), parse_number(U"$" + middle_part(s, 3, 2)),
-            parse_number(U"$" + middle_part(s, 5, 2))};
+    return {parse_number(prefixed(U'$', middle_part(s, 1, 2))),
+            parse_number(prefixed(U'$', middle_part(s, 3, 2))),
+            parse_number(prefixed(U'$', middle_part(s, 5, 2)))};
 }

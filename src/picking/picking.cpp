@@ -24,9 +24,9 @@ void take_sample() {
     if (!pixel) return;
     // Six digits in the order blue, green, red.
     const Text digits = pad_left(hex_digits(*pixel, 64), 6, U'0');
-    red = parse_number(U"$" + right_part(digits, 2));
-    green = parse_number(U"$" + middle_part(digits, 3, 2));
-    blue = parse_number(U"$" + left_part(digits, 2));
+    red = parse_number(prefixed(U'$', right_part(digits, 2)));
+    green = parse_number(prefixed(U'$', middle_part(digits, 3, 2)));
+    blue = parse_number(prefixed(U'$', left_part(digits, 2)));
     refresh_preview();
 }
 
