@@ -20,15 +20,17 @@ class PortalE2E : public ::testing::Test {
     void SetUp() override {
         bus_ = session.launch({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile",
                                "--nosyslog", "--address=" + address_});
-        ASSERT_TRUE(
-            eventually([&] { return std::filesystem::exists(session.root() + "/runtime/bus"); }));
+        ASSERT_TRUE(waited_for("the bus's socket", [&] {
+            return std::filesystem::exists(session.root() + "/runtime/bus");
+        }));
     }
 
     void start_portal(std::vector<std::string> answer) {
         answer.insert(answer.begin(), FAKE_PORTAL_BINARY);
         portal_ = session.launch(
             answer, {{"DBUS_SESSION_BUS_ADDRESS", address_}, {"FAKE_PORTAL_LOG", log_path()}});
-        ASSERT_TRUE(eventually([&] { return log().find("ready") != std::string::npos; }));
+        ASSERT_TRUE(waited_for("the portal to be ready",
+                               [&] { return log().find("ready") != std::string::npos; }));
     }
 
     WaylandTintora start_tintora() {
@@ -40,7 +42,9 @@ class PortalE2E : public ::testing::Test {
     void set_red_to_seven(WaylandTintora& app) {
         app.click(red_field);
         session.run("wtype -s 100 -M ctrl a -m ctrl 7 -s 100");
-        ASSERT_TRUE(eventually([&] { return app.swatch() == Rgb{7, 0, 0}; }));
+        ASSERT_TRUE(waited_for("the swatch to show (7, 0, 0)", [&] {
+            return app.swatch() == Rgb{7, 0, 0};
+        }));
     }
 
     std::string log_path() const { return session.root() + "/home/portal.log"; }
@@ -71,13 +75,13 @@ TEST_F(PortalE2E, TheChosenColorIsHandedToEveryControl) {
     start_portal({"color", std::to_string(26 / 255.0), std::to_string(43 / 255.0),
                   std::to_string(60 / 255.0)});
     WaylandTintora app = start_tintora();
-    app.start_picking();
-    EXPECT_TRUE(eventually([&] { return log().find("answered 0") != std::string::npos; }));
-    EXPECT_TRUE(eventually(
-        [&] {
-            return app.swatch() == Rgb{26, 43, 60};
-        },
-        3s))
+    app.click(pick_button);
+    EXPECT_TRUE(waited_for("the portal's answer",
+                           [&] { return log().find("answered 0") != std::string::npos; }));
+    EXPECT_TRUE(waited_for("the swatch to show the portal's color",
+                           [&] {
+                               return app.swatch() == Rgb{26, 43, 60};
+                           }))
         << "the swatch shows " << app.swatch();
     EXPECT_EQ(app.copy_field(red_field), "26");
     EXPECT_EQ(app.copy_field(green_field), "43");
@@ -89,15 +93,16 @@ TEST_F(PortalE2E, CancellingChangesNothingAndEndsPicking) {
     start_portal({"cancel"});
     WaylandTintora app = start_tintora();
     set_red_to_seven(app);
-    app.start_picking();
-    ASSERT_TRUE(eventually([&] { return log().find("answered 1") != std::string::npos; }));
-    std::this_thread::sleep_for(300ms);
+    app.click(pick_button);
+    ASSERT_TRUE(waited_for("the portal's cancel",
+                           [&] { return log().find("answered 1") != std::string::npos; }));
+    // Picking is off again: another press asks the portal again, which
+    // also shows that the cancel has been taken.
+    app.click(pick_button);
+    EXPECT_TRUE(waited_for("a second request", [&] { return requests() == 2; }));
     EXPECT_EQ(app.swatch(), (Rgb{7, 0, 0}));
     EXPECT_EQ(app.copy_field(red_field), "7");
     EXPECT_EQ(app.copy_field(hex_field), "#070000");
-    // Picking is off again: another press asks the portal again.
-    app.start_picking();
-    EXPECT_TRUE(eventually([&] { return requests() == 2; }));
 }
 
 // A portal that refuses the call, and no portal on the bus at all.
@@ -108,18 +113,18 @@ TEST_P(PortalFailure, LeavesEverythingAsItWas) {
     if (refusing_portal) start_portal({"refuse"});
     WaylandTintora app = start_tintora();
     set_red_to_seven(app);
-    app.start_picking();
+    app.click(pick_button);
     if (refusing_portal) {
-        EXPECT_TRUE(eventually([&] { return requests() == 1; }));
+        EXPECT_TRUE(waited_for("a request", [&] { return requests() == 1; }));
     }
-    std::this_thread::sleep_for(500ms);
+    // Nothing may change, whenever the answer is taken.
     EXPECT_EQ(app.swatch(), (Rgb{7, 0, 0}));
     EXPECT_EQ(app.copy_field(red_field), "7");
     EXPECT_EQ(app.copy_field(hex_field), "#070000");
     EXPECT_TRUE(app.process().running());
     if (refusing_portal) {
-        app.start_picking();
-        EXPECT_TRUE(eventually([&] { return requests() == 2; }));
+        app.click(pick_button);
+        EXPECT_TRUE(waited_for("a second request", [&] { return requests() == 2; }));
     }
 }
 

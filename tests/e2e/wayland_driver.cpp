@@ -28,13 +28,15 @@ WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, st
 void WaylandTintora::click(const double (&place)[2]) {
     session_.move_pointer(place[0], place[1] + menu_bar_);
     session_.click();
-    std::this_thread::sleep_for(150ms);
 }
 
 Rgb WaylandTintora::swatch() const {
+    return pixel_at(spot::swatch);
+}
+
+Rgb WaylandTintora::pixel_at(const double (&place)[2]) const {
     return session_
-        .capture(static_cast<int>(spot::swatch[0]), static_cast<int>(spot::swatch[1] + menu_bar_),
-                 1, 1)
+        .capture(static_cast<int>(place[0]), static_cast<int>(place[1] + menu_bar_), 1, 1)
         .at(0, 0);
 }
 
@@ -48,16 +50,25 @@ std::string WaylandTintora::copy_field(const double (&place)[2]) {
         [&] { return session_.run("wl-paste -n 2>/dev/null"); });
 }
 
-void WaylandTintora::start_picking() {
-    click(spot::pick_button);
-    // Time for the overlay to come up before the pointer moves over it.
-    std::this_thread::sleep_for(200ms);
+::testing::AssertionResult WaylandTintora::start_picking() {
+    const Rgb before = swatch();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        click(spot::pick_button);
+        if (eventually([&] { return swatch() != before; }, 30s)) {
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure()
+           << "the swatch never followed the pointer after three presses of Start Picking; it "
+              "shows "
+           << swatch();
 }
 
-bool WaylandTintora::start_picking(const std::function<bool()>& sampling) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        start_picking();
-        if (eventually(sampling, 6s)) return true;
-    }
-    return false;
+::testing::AssertionResult WaylandTintora::overlay_gone() {
+    // The seat's focus is 0 while a layer surface holds the keyboard.
+    return waited_for("the overlay to go and the window to have the keyboard again", [&] {
+        const std::string seats = session_.run("swaymsg -t get_seats");
+        return seats.find("\"focus\": 0,") == std::string::npos &&
+               seats.find("\"focus\"") != std::string::npos;
+    });
 }

@@ -3,7 +3,6 @@
 // read back.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <string>
 
@@ -18,14 +17,18 @@ class WaylandTintora {
 
     void click(const double (&place)[2]);
     Rgb swatch() const;
+    // What the screen shows at a spot of the controls area.
+    Rgb pixel_at(const double (&place)[2]) const;
     // A field's whole text, copied through the clipboard as a user would.
     std::string copy_field(const double (&place)[2]);
-    void start_picking();
-    // Starts picking and waits until `sampling` holds, pressing "Start
-    // Picking" again when the press did not take (a busy machine can lose a
-    // click on a window that has only just appeared).
-    // False when it never held.
-    bool start_picking(const std::function<bool()>& sampling);
+    // Presses "Start Picking" and waits until the swatch follows the
+    // pointer resting on the button: the overlay is up and sampling. Presses
+    // again should a busy machine lose the click.
+    ::testing::AssertionResult start_picking();
+    // Once picking has stopped, the overlay goes and the window has the
+    // keyboard again. (A clipboard tool run while the overlay goes can leave
+    // sway's keyboard focus nowhere, so the tests wait for this first.)
+    ::testing::AssertionResult overlay_gone();
     Process& process() { return process_; }
 
   private:

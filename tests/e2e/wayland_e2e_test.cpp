@@ -18,13 +18,13 @@ using namespace spot;
 
 constexpr Rgb background{26, 43, 60};  // the session's #1A2B3C
 
-// Starts picking with the pointer over the background, until the swatch
-// shows it.
-bool pick_background(WaylandSession& session, WaylandTintora& app) {
-    return app.start_picking([&] {
-        session.move_pointer(800, 500);
-        return app.swatch() == background;
-    });
+// Starts picking, then moves the pointer over the background until the
+// swatch shows it.
+::testing::AssertionResult pick_background(WaylandSession& session, WaylandTintora& app) {
+    if (auto started = app.start_picking(); !started) return started;
+    session.move_pointer(800, 500);
+    return waited_for("the swatch to show the background",
+                      [&] { return app.swatch() == background; });
 }
 
 TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
@@ -34,10 +34,24 @@ TEST(WaylandE2E, SolidColorIsFollowedAndSHandsItOver) {
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     session.type("s");
     // The overlay is gone: clicks and keys reach the window again.
+    ASSERT_TRUE(app.overlay_gone());
     EXPECT_EQ(app.copy_field(red_field), "26");
     EXPECT_EQ(app.copy_field(green_field), "43");
     EXPECT_EQ(app.copy_field(blue_field), "60");
     EXPECT_EQ(app.copy_field(hex_field), "#1A2B3C");
+}
+
+// A user who clicks "Start Picking" and leaves the pointer where it is sees
+// the swatch take the color under it at once, before the pointer moves.
+TEST(WaylandE2E, PickingSamplesUnderAPointerThatHasNotMoved) {
+    WaylandSession session;
+    WaylandTintora app(session);
+    const Rgb button = app.pixel_at(pick_button);
+    ASSERT_NE(button, (Rgb{0, 0, 0}));
+    app.click(pick_button);
+    EXPECT_TRUE(waited_for("the swatch to show the button under the resting pointer",
+                           [&] { return app.swatch() == button; }));
+    EXPECT_TRUE(app.process().running());
 }
 
 TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
@@ -47,14 +61,17 @@ TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
     // The click lands on the overlay, not on the desktop or any window.
     session.click();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(app.overlay_gone());
     EXPECT_EQ(app.copy_field(hex_field), "#1A2B3C");
     EXPECT_EQ(session.run("swaymsg -t get_tree | grep -c '\"app_id\"'"), "1\n");
     // After stopping, the pointer again reaches the window: a second start
     // and S still work.
-    app.start_picking();
+    ASSERT_TRUE(app.start_picking());
     session.move_pointer(900, 700);
+    ASSERT_TRUE(waited_for("the swatch to show the background",
+                           [&] { return app.swatch() == background; }));
     session.type("s");
+    ASSERT_TRUE(app.overlay_gone());
     EXPECT_EQ(app.copy_field(red_field), "26");
     EXPECT_TRUE(app.process().running());
 }
@@ -130,12 +147,13 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
     // Picking runs once the swatch follows the pointer to a probe point.
     const Picture before = session.capture_output(layout.sampled);
     const int probe_x = target.width / 2, probe_y = target.height - 2;
-    ASSERT_TRUE(app.start_picking([&] {
-        session.move_pointer(place.x + (probe_x + 0.5) / place.scale,
-                             place.y + (probe_y + 0.5) / place.scale);
-        return app.swatch() == before.at(probe_x, probe_y);
-    })) << "at the probe the screen had "
-        << before.at(probe_x, probe_y) << ", the swatch shows " << app.swatch();
+    ASSERT_TRUE(app.start_picking());
+    session.move_pointer(place.x + (probe_x + 0.5) / place.scale,
+                         place.y + (probe_y + 0.5) / place.scale);
+    ASSERT_TRUE(waited_for("the swatch to follow the pointer to the probe",
+                           [&] { return app.swatch() == before.at(probe_x, probe_y); }))
+        << "at the probe the screen has " << before.at(probe_x, probe_y) << ", the swatch shows "
+        << app.swatch();
     // What the screen shows with the overlay up, in physical pixels.
     const Picture truth = session.capture_output(layout.sampled);
     ASSERT_EQ(truth.width, target.width);
@@ -165,7 +183,7 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
         session.move_pointer(place.x + (px + 0.5) / place.scale,
                              place.y + (py + 0.5) / place.scale);
         const Rgb expected = truth.at(px, py);
-        EXPECT_TRUE(eventually([&] { return app.swatch() == expected; }, 2s))
+        EXPECT_TRUE(waited_for("the swatch to follow", [&] { return app.swatch() == expected; }))
             << "at physical " << px << "," << py << " of " << session.output_name(layout.sampled)
             << " the screen has " << expected << ", the swatch shows " << app.swatch();
     }

@@ -43,9 +43,10 @@ class ScreenWlroots : public ::testing::Test {
 };
 
 TEST_F(ScreenWlroots, ReadsThePixelUnderThePointerOnlyWhilePicking) {
+    // The pointer's move has been handled when move_pointer returns, so any
+    // event it brought is already on the reader's connection. No overlay, no
+    // position.
     session.move_pointer(800, 500);
-    std::this_thread::sleep_for(200ms);
-    // No overlay, no position.
     EXPECT_EQ(screen_cursor(screen), std::nullopt);
     screen_begin_picking(screen);
     ASSERT_TRUE(follows(800, 500));
@@ -63,7 +64,6 @@ TEST_F(ScreenWlroots, PlainSOrAClickOnTheOverlayAsksToStop) {
     screen_begin_picking(screen);
     ASSERT_TRUE(follows(600, 400));
     session.type("S");  // with Shift: not the stop key
-    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(screen_request(screen), SCREEN_GO_ON);
     session.type("s");
     EXPECT_TRUE(eventually([&] { return screen_request(screen) == SCREEN_STOP; }));
@@ -76,5 +76,36 @@ TEST_F(ScreenWlroots, PlainSOrAClickOnTheOverlayAsksToStop) {
     EXPECT_TRUE(eventually([&] { return screen_request(screen) == SCREEN_STOP; }));
     screen_end_picking(screen);
 }
+
+// A user who presses "Start Picking" and leaves the pointer where it is gets
+// the pixel under it at once, at every output scale.
+class ScreenWlrootsScaled : public ::testing::TestWithParam<double> {};
+
+TEST_P(ScreenWlrootsScaled, APointerRestingWhenPickingStartsIsRead) {
+    WaylandSession session({{{1024, 768, GetParam()}}});
+    for (const auto& [key, value] : session.environment())
+        setenv(key.c_str(), value.c_str(), 1);
+    ScreenDc* screen = screen_open();
+    ASSERT_NE(screen, nullptr);
+    session.move_pointer(200.5, 150.5);
+    screen_begin_picking(screen);
+    std::optional<ScreenPoint> cursor;
+    EXPECT_TRUE(waited_for("a position for the resting pointer",
+                           [&] { return (cursor = screen_cursor(screen)).has_value(); }));
+    const int physical_x = static_cast<int>(200.5 * GetParam());
+    const int physical_y = static_cast<int>(150.5 * GetParam());
+    EXPECT_EQ(cursor.value_or(ScreenPoint{-1, -1}).x, physical_x);
+    EXPECT_EQ(cursor.value_or(ScreenPoint{-1, -1}).y, physical_y);
+    EXPECT_EQ(screen_pixel(screen, physical_x, physical_y), std::optional<std::uint32_t>(0x3C2B1A));
+    screen_end_picking(screen);
+    screen_close(screen);
+    for (const auto& [key, value] : session.environment())
+        unsetenv(key.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScreenWlrootsScaled, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const auto& info) {
+                             return "scale" + std::to_string(static_cast<int>(info.param * 10));
+                         });
 
 }  // namespace
