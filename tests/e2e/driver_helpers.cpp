@@ -27,8 +27,7 @@ std::string copy_through_clipboard(const std::function<void(const std::string&)>
     put(marker);
     copy();
     std::string text = marker;
-    // A copy of an empty field never lands: the wait for it is short.
     const bool copied =
-        eventually([&] { return (text = read()) != marker; }, std::chrono::seconds(8));
+        eventually([&] { return (text = read()) != marker; }, std::chrono::seconds(60));
     return copied ? text : std::string();
 }

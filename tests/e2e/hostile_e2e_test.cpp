@@ -30,7 +30,11 @@ class HostileE2E : public ::testing::Test {
         const std::string green = app.copy_field(spot::green_field);
         const std::string blue = app.copy_field(spot::blue_field);
         const Rgb swatch = app.swatch();
-        EXPECT_EQ(swatch, (Rgb{std::stoi(red), std::stoi(green), std::stoi(blue)}));
+        const auto number = [](const std::string& text) {
+            return static_cast<int>(parse_number(text_from_utf8(text)));
+        };
+        EXPECT_EQ(swatch, (Rgb{number(red), number(green), number(blue)}))
+            << "fields \"" << red << "\" \"" << green << "\" \"" << blue << "\"";
         const std::string hex = app.copy_field(spot::hex_field);
         const Channels read = read_hex_form(text_from_utf8(hex));
         EXPECT_EQ(swatch, (Rgb{static_cast<int>(read.red), static_cast<int>(read.green),

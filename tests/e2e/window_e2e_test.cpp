@@ -30,8 +30,13 @@ TEST_P(WindowE2E, OpensCentredWithItsStartState) {
     EXPECT_EQ(app.inner.x - static_cast<int>(frame[0]), (1024 - outer_width) / 2);
     EXPECT_EQ(app.inner.y - static_cast<int>(frame[2]), (768 - outer_height) / 2);
     EXPECT_EQ(app.swatch(), (Rgb{0, 0, 0}));
-    // The hex field first: focus on a channel field writes the hex form.
-    EXPECT_EQ(app.copy_field(spot::hex_field), "");
+    // The hex field first, as focus on a channel field writes the hex form.
+    // It is empty: a 0 typed at its end is all it then holds (its own focus
+    // rewrites only the channel fields, with "0").
+    app.click(spot::hex_field[0], spot::hex_field[1]);
+    app.key("End");
+    app.type("0");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "0");
     EXPECT_EQ(app.copy_field(spot::red_field), "0");
     EXPECT_EQ(app.copy_field(spot::blue_field), "0");
 }
