@@ -32,7 +32,7 @@ TEST(ConfinementE2E, StartsNothingWritesNothingAndOpensNoForeignSocket) {
         app.type("9");
         app.click(spot::palette_button[0], spot::palette_button[1]);
         ASSERT_TRUE(app.window_appears("Select Color"));
-        app.key("Escape");
+        app.key_in("Select Color", "Escape");
         ASSERT_TRUE(app.window_goes("Select Color"));
         app.click(spot::pick_button[0], spot::pick_button[1]);
         session.xdotool("mousemove 5 5");

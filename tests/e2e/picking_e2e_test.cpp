@@ -100,6 +100,8 @@ TEST_P(TranslucentE2E, ATranslucentWindowIsPickedAsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(windows, TranslucentE2E, ::testing::ValuesIn(windows_programs()));
+// A build that knows of no Windows build has no program for it.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(TranslucentE2E);
 
 // A kind of screen: its size and depth, screens joined side by side, and how
 // the desktop is scaled.

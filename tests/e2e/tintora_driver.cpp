@@ -15,7 +15,18 @@ std::string position(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
 }
 
+bool is_active(const XSession& session, xcb_window_t window) {
+    const std::string active = session.run("xdotool getactivewindow 2>/dev/null");
+    return !active.empty() && std::stoul(active) == window;
+}
+
 }  // namespace
+
+void wait_until_active(const Tintora& app) {
+    if (!eventually([&] { return is_active(app.session, app.window); })) {
+        throw std::runtime_error("the Tintora window never became the active one again");
+    }
+}
 
 std::vector<Program> windows_programs() {
     const std::string exe = TINTORA_WINDOWS_BINARY;
@@ -70,8 +81,7 @@ Tintora::Tintora(XSession& session_, const Program& program_,
     const bool focused = eventually(
         [&] {
             session.xdotool("windowactivate " + std::to_string(window));
-            const std::string active = session.run("xdotool getactivewindow 2>/dev/null");
-            return !active.empty() && std::stoul(active) == window;
+            return is_active(session, window);
         },
         60s);
     if (!focused) throw std::runtime_error("the window never became the active one");
@@ -98,10 +108,22 @@ void Tintora::click(double x, double y) const {
 }
 
 void Tintora::type(const std::string& text) const {
+    wait_until_active(*this);
     session.xdotool("type --delay 30 '" + text + "'");
 }
 
 void Tintora::key(const std::string& keys) const {
+    wait_until_active(*this);
+    session.xdotool("key --delay 30 " + keys);
+}
+
+void Tintora::key_in(const std::string& title, const std::string& keys) const {
+    if (!eventually([&] {
+            return session.run("xdotool getactivewindow getwindowname 2>/dev/null")
+                .starts_with(title);
+        })) {
+        throw std::runtime_error("the window \"" + title + "\" never became the active one");
+    }
     session.xdotool("key --delay 30 " + keys);
 }
 

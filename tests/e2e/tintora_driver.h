@@ -23,6 +23,10 @@ const Program& linux_program();
 std::vector<Program> windows_programs();
 std::ostream& operator<<(std::ostream& out, const Program& program);
 
+class Tintora;
+// Waits for the Tintora window to be the active one.
+void wait_until_active(const Tintora& app);
+
 class Tintora {
   public:
     explicit Tintora(XSession& session, const Program& program = linux_program(),
@@ -39,8 +43,12 @@ class Tintora {
     Point at(double x, double y) const;
     void move_to(double x, double y) const;
     void click(double x, double y) const;
+    // Keys for the main window go to it once it is the active window, so
+    // none is lost while the window manager hands the focus back from a
+    // dialog. Keys for a dialog wait for it to be the active one.
     void type(const std::string& text) const;
     void key(const std::string& keys) const;
+    void key_in(const std::string& title, const std::string& keys) const;
 
     Rgb swatch() const;
     // Waits for the swatch to show `color`; says what it showed last.

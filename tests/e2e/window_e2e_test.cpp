@@ -119,7 +119,7 @@ TEST_P(WindowE2E, TabVisitsTheControlsInCreationOrder) {
     EXPECT_TRUE(app.swatch_becomes({10, 11, 12}));
     app.key("Tab space");  // palette button
     EXPECT_TRUE(app.window_appears(GetParam().color_dialog_title));
-    app.key("Escape");
+    app.key_in(GetParam().color_dialog_title, "Escape");
     EXPECT_TRUE(app.window_goes(GetParam().color_dialog_title));
     app.key("Tab space");  // pick button
     session.xdotool("mousemove 20 20");
@@ -155,7 +155,7 @@ TEST_P(WindowE2E, HelpShowsTheHelpBoxUntilItIsDismissed) {
     Tintora app(session, GetParam());
     app.choose_menu_item(help_menu, 1);
     ASSERT_TRUE(app.window_appears("Help"));
-    app.key("Return");
+    app.key_in("Help", "Return");
     EXPECT_TRUE(app.window_goes("Help"));
     EXPECT_EQ(app.copy_field(spot::red_field), "0");
 }
@@ -168,13 +168,13 @@ TEST_P(WindowE2E, TheColorDialogCancelledChangesNothingAndConfirmedTakesItsColor
     const std::string& title = GetParam().color_dialog_title;
     app.click(spot::palette_button[0], spot::palette_button[1]);
     ASSERT_TRUE(app.window_appears(title));
-    app.key("Escape");
+    app.key_in(title, "Escape");
     ASSERT_TRUE(app.window_goes(title));
     EXPECT_EQ(app.copy_field(spot::hex_field), "1a2b3c");
     // Confirmed as it opened, the color comes back in its plain forms.
     app.click(spot::palette_button[0], spot::palette_button[1]);
     ASSERT_TRUE(app.window_appears(title));
-    app.key("Return");
+    app.key_in(title, "Return");
     ASSERT_TRUE(app.window_goes(title));
     EXPECT_EQ(app.copy_field(spot::hex_field), "#1A2B3C");
     EXPECT_EQ(app.swatch(), (Rgb{26, 43, 60}));
@@ -201,7 +201,7 @@ TEST(WindowE2ELinux, WritesNoSettings) {
         Tintora app(session);
         app.click(spot::palette_button[0], spot::palette_button[1]);
         ASSERT_TRUE(app.window_appears("Select Color"));
-        app.key("Escape");
+        app.key_in("Select Color", "Escape");
         ASSERT_TRUE(app.window_goes("Select Color"));
         EXPECT_EQ(app.close_by_window_manager(), 0);
     }
