@@ -4,6 +4,9 @@
 // while picking with the pointer over the desktop. Prints medians.
 //
 // Usage: startup_bench [runs] [program ...]   (default: Tintora alone)
+// A program ending in .exe runs under Wine, in the prefix WINEPREFIX names
+// (made when missing), with a wineserver kept running between runs: a warm
+// start, as on a desktop where Wine is already in use.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "support/waiting.h"
+#include "support/wine.h"
 #include "support/x_session.h"
 
 namespace {
@@ -73,9 +77,14 @@ std::vector<std::uint32_t> clients(const XSession& session) {
     return session.cardinals(session.root(), "_NET_CLIENT_LIST");
 }
 
+bool under_wine(const std::string& program) {
+    return program.ends_with(".exe");
+}
+
 void measure_once(XSession& session, const std::string& program, Figures& figures) {
     const auto start = Clock::now();
-    Process app = session.launch({program});
+    Process app =
+        under_wine(program) ? launch_under_wine(session, program) : session.launch({program});
     std::vector<std::uint32_t> windows;
     eventually([&] { return !(windows = clients(session)).empty(); }, std::chrono::seconds(20));
     figures.mapped_ms.push_back(
@@ -124,6 +133,13 @@ int main(int argc, char** argv) {
         programs.push_back(argv[i]);
     if (programs.empty()) programs.push_back(TINTORA_BINARY);
     XSession session;
+    Process wineserver;
+    if (std::any_of(programs.begin(), programs.end(), under_wine)) {
+        if (!std::filesystem::exists(wine_environment().at("WINEPREFIX") + "/system.reg")) {
+            make_wine_prefix();
+        }
+        wineserver = session.launch({"wineserver", "-f", "-p"}, wine_environment());
+    }
     std::printf(
         "| program | exec to mapped (ms) | exec to first paint (ms) | RSS (MiB) | idle CPU "
         "(%%) | idle wake-ups/s | picking CPU (%%) | picking wake-ups/s |\n");
@@ -149,4 +165,5 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("(medians of %d runs)\n", runs);
+    if (wineserver.running()) stop_wine();
 }
