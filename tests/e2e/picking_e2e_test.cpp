@@ -174,6 +174,9 @@ TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
     session.paint_root(
         [&](int x, int y) { return static_cast<std::uint32_t>(x + y * w) & depth_mask; });
     Tintora app(session, program, screen.env, screen.scale);
+    // The window is laid out at the desktop's scale, not stretched.
+    EXPECT_NEAR(app.inner.width, 575 * screen.scale, 1);
+    EXPECT_NEAR(app.inner.height, 170 * screen.scale, 1);
     app.click(spot::pick_button[0], spot::pick_button[1]);
 
     std::vector<std::pair<int, int>> points = {
