@@ -3,8 +3,12 @@
 // and tintora.exe under Wine alike, on every kind of screen each can meet.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <regex>
+#include <sstream>
 
 #include "e2e/tintora_driver.h"
 #include "support/wine.h"
@@ -212,6 +216,9 @@ TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
     EXPECT_GE(checked, 25);
 }
 
+// Names made at run time, kept for the life of the test program.
+std::deque<std::string> reader_names;
+
 std::vector<PatternCase> cases(bool windows) {
     const std::vector<Screen> linux_screens = {
         {"depth24", {"1024x768x24"}},
@@ -229,6 +236,21 @@ std::vector<PatternCase> cases(bool windows) {
         {"dpi144", {"1280x800x24"}, false, 1.5},
         {"second_screen", {"800x600x24", "800x600x24"}, true, 1.0, {}, "", 800},
     };
+    // Every way of reading an X screen that the README offers for bug
+    // reports must be exact too, on a desktop scaled the X way.
+    std::ifstream readme(PROJECT_SOURCE_DIR "/README.md");
+    const std::string text((std::istreambuf_iterator<char>(readme)), {});
+    std::smatch offered;
+    std::regex_search(text, offered, std::regex("TINTORA_PICKER=([a-z|]+)"));
+    std::stringstream names(offered[1].str());
+    std::vector<Screen> forced;
+    for (std::string name; std::getline(names, name, '|');) {
+        if (name == "wlroots" || name == "portal") continue;  // Wayland's own
+        forced.push_back(
+            {"", {"1600x900x24"}, false, 2.0, {{"TINTORA_PICKER", name}}, "Xft.dpi: 192"});
+        reader_names.push_back("xft_dpi192_forced_" + name);
+        forced.back().name = reader_names.back().c_str();
+    }
     std::vector<PatternCase> all;
     if (windows) {
         for (const Program& program : windows_programs()) {
@@ -237,6 +259,8 @@ std::vector<PatternCase> cases(bool windows) {
         }
     } else {
         for (const Screen& screen : linux_screens)
+            all.push_back({screen, linux_program()});
+        for (const Screen& screen : forced)
             all.push_back({screen, linux_program()});
     }
     return all;
