@@ -27,7 +27,13 @@ std::string copy_through_clipboard(const std::function<void(const std::string&)>
     put(marker);
     copy();
     std::string text = marker;
-    const bool copied =
-        eventually([&] { return (text = read()) != marker; }, std::chrono::seconds(60));
+    // A read that fails (a busy clipboard owner, a tool that timed out)
+    // gives nothing, which is not an answer either.
+    const bool copied = eventually(
+        [&] {
+            text = read();
+            return text != marker && !text.empty();
+        },
+        std::chrono::seconds(60));
     return copied ? text : std::string();
 }

@@ -151,7 +151,7 @@ std::string Tintora::copy_field(const double (&spot)[2]) const {
             click(spot[0], spot[1]);
             key("ctrl+a ctrl+c");
         },
-        [&] { return session.run("timeout 5 xclip -o -selection clipboard 2>/dev/null"); });
+        [&] { return session.run("timeout 20 xclip -o -selection clipboard 2>/dev/null"); });
 }
 
 void Tintora::choose_menu_item(double menu_x, int item) const {

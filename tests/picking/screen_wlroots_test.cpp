@@ -30,9 +30,9 @@ class ScreenWlroots : public ::testing::Test {
             unsetenv(key.c_str());
     }
 
-    bool follows(int x, int y) {
+    ::testing::AssertionResult follows(int x, int y) {
         session.move_pointer(x + 0.5, y + 0.5);
-        return eventually([&] {
+        return waited_for("the reader to follow the pointer", [&] {
             const auto cursor = screen_cursor(screen);
             return cursor && cursor->x == x && cursor->y == y;
         });
@@ -63,7 +63,9 @@ TEST_F(ScreenWlroots, ReadsThePixelUnderThePointerOnlyWhilePicking) {
 TEST_F(ScreenWlroots, PlainSOrAClickOnTheOverlayAsksToStop) {
     screen_begin_picking(screen);
     ASSERT_TRUE(follows(600, 400));
-    session.type("S");  // with Shift: not the stop key
+    session.press_with_shift('s');  // not the stop key
+    // The pointer moved afterwards reaches the reader after the key did.
+    ASSERT_TRUE(follows(620, 420));
     EXPECT_EQ(screen_request(screen), SCREEN_GO_ON);
     session.type("s");
     EXPECT_TRUE(eventually([&] { return screen_request(screen) == SCREEN_STOP; }));

@@ -312,6 +312,10 @@ void WaylandSession::type(const std::string& keys) const {
     run("wtype -s 150 '" + keys + "' -s 50");
 }
 
+void WaylandSession::press_with_shift(char key) const {
+    run(std::string("wtype -s 150 -M shift ") + key + " -m shift -s 50");
+}
+
 Picture WaylandSession::capture_output(std::size_t index) const {
     return parse_ppm(run("grim -t ppm -o " + output_name(index) + " - 2>/dev/null"));
 }

@@ -57,7 +57,10 @@ class WaylandSession {
     // The pointer's hotspot to logical desktop position x, y; a left click.
     void move_pointer(double x, double y);
     void click();
+    // Types `keys` as text (wtype gives an upper-case letter a key of its
+    // own, with no Shift held); press_with_shift holds Shift down.
     void type(const std::string& keys) const;
+    void press_with_shift(char key) const;
 
     // An output, or a region of the desktop in logical pixels, as captured.
     Picture capture_output(std::size_t index) const;
