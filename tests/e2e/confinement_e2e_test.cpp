@@ -19,7 +19,9 @@ TEST(ConfinementE2E, StartsNothingWritesNothingAndOpensNoForeignSocket) {
     const std::string wrapper = home + "/traced-tintora";
     std::ofstream(wrapper) << "#!/bin/sh\n"
                            // LeakSanitizer cannot stop a traced process's threads.
-                           << "ASAN_OPTIONS=detect_leaks=0 exec strace -f -qq -o " << trace
+                           // Only the traced calls stop the program (seccomp).
+                           << "ASAN_OPTIONS=detect_leaks=0 exec strace -f --seccomp-bpf -qq -o "
+                           << trace
                            << " -e trace=openat,open,creat,socket,connect,bind,mkdir,rename,"
                               "unlink,truncate,execve,fork,vfork,clone,clone3 " TINTORA_BINARY "\n";
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);

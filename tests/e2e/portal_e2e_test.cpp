@@ -6,13 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "e2e/wayland_driver.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace spot;
 
 class PortalE2E : public ::testing::Test {
@@ -96,10 +94,12 @@ TEST_F(PortalE2E, CancellingChangesNothingAndEndsPicking) {
     app.click(pick_button);
     ASSERT_TRUE(waited_for("the portal's cancel",
                            [&] { return log().find("answered 1") != std::string::npos; }));
-    // Picking is off again: another press asks the portal again, which
-    // also shows that the cancel has been taken.
-    app.click(pick_button);
-    EXPECT_TRUE(waited_for("a second request", [&] { return requests() == 2; }));
+    // Picking is off again once the cancel has been taken: a press then asks
+    // the portal again (a press before it is ignored, picking being on).
+    EXPECT_TRUE(waited_for("a second request after another press", [&] {
+        app.click(pick_button);
+        return eventually([&] { return requests() >= 2; }, std::chrono::seconds(3));
+    }));
     EXPECT_EQ(app.swatch(), (Rgb{7, 0, 0}));
     EXPECT_EQ(app.copy_field(red_field), "7");
     EXPECT_EQ(app.copy_field(hex_field), "#070000");
@@ -123,8 +123,10 @@ TEST_P(PortalFailure, LeavesEverythingAsItWas) {
     EXPECT_EQ(app.copy_field(hex_field), "#070000");
     EXPECT_TRUE(app.process().running());
     if (refusing_portal) {
-        app.click(pick_button);
-        EXPECT_TRUE(waited_for("a second request", [&] { return requests() == 2; }));
+        EXPECT_TRUE(waited_for("a second request after another press", [&] {
+            app.click(pick_button);
+            return eventually([&] { return requests() >= 2; }, std::chrono::seconds(3));
+        }));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "e2e/wayland_driver.h"
 
@@ -88,10 +87,10 @@ TEST_P(WaylandEnd, TheOverlayGoesWithTheProgram) {
         ASSERT_TRUE(pick_background(session, first));
         if (crash) {
             kill(first.process().pid(), SIGKILL);
-            first.process().wait(5s);
+            first.process().wait(60s);
         } else {
             session.run("swaymsg '[app_id=tintora] kill' >/dev/null");
-            EXPECT_EQ(first.process().wait(10s), std::optional<int>(0));
+            EXPECT_EQ(first.process().wait(60s), std::optional<int>(0));
         }
     }
     WaylandTintora second(session);

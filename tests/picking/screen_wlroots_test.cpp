@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <thread>
 
 #include "picking/screen.h"
 #include "support/waiting.h"
 #include "support/wayland_session.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 class ScreenWlroots : public ::testing::Test {
   protected:
