@@ -22,18 +22,24 @@ std::string copy_through_clipboard(const std::function<void(const std::string&)>
                                    const std::function<void()>& copy,
                                    const std::function<std::string()>& read) {
     // The marker first, so a copy that has not landed yet is never taken
-    // for the field's text.
+    // for the field's text. A copy is the same however often it is made: one
+    // that has not landed in half a minute (keys that a busy desktop gave to
+    // no window) is made again.
     const std::string marker = "<nothing copied yet>";
-    put(marker);
-    copy();
-    std::string text = marker;
-    // A read that fails (a busy clipboard owner, a tool that timed out)
-    // gives nothing, which is not an answer either.
-    const bool copied = eventually(
-        [&] {
-            text = read();
-            return text != marker && !text.empty();
-        },
-        std::chrono::seconds(60));
-    return copied ? text : std::string();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        put(marker);
+        copy();
+        std::string text;
+        // A read that fails (a busy clipboard owner, a tool that timed out)
+        // gives nothing, which is not an answer either.
+        if (eventually(
+                [&] {
+                    text = read();
+                    return text != marker && !text.empty();
+                },
+                std::chrono::seconds(30))) {
+            return text;
+        }
+    }
+    return std::string();
 }

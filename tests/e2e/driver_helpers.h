@@ -17,8 +17,9 @@ std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixe
                                            double scale);
 
 // Puts a marker on the clipboard, copies, and reads the clipboard until the
-// marker is gone. An empty field copies nothing: after a minute that reads
-// as "", so tests never copy a field they expect to be empty.
+// marker is gone, copying again should the copy not land. An empty field
+// copies nothing: after a minute and a half that reads as "", so tests never
+// copy a field they expect to be empty.
 std::string copy_through_clipboard(const std::function<void(const std::string&)>& put,
                                    const std::function<void()>& copy,
                                    const std::function<std::string()>& read);
