@@ -6,14 +6,18 @@
 
 std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixel, int height,
                                            double scale) {
-    const int needed = static_cast<int>(20 * scale);
-    int run = 0;
-    for (int y = 0; y < height; ++y) {
-        run = pixel(y) == Rgb{0, 0, 0} ? run + 1 : 0;
-        if (run == needed) {
-            const double menu_bar = std::round((y - needed + 1) / scale) - 25;
-            if (menu_bar > 0) return menu_bar;
-        }
+    // A window still being painted (a busy machine puts the image on the
+    // screen strip by strip) shows black where nothing is drawn yet; such a
+    // run reaches the bottom of the window or is shorter than the swatch.
+    const int tall = static_cast<int>(std::lround(105 * scale));
+    int top = -1;
+    for (int y = 0; y <= height; ++y) {
+        const bool black = y < height && pixel(y) == Rgb{0, 0, 0};
+        if (black && top < 0) top = y;
+        if (black || top < 0) continue;
+        const double menu_bar = std::round(top / scale) - 25;
+        if (menu_bar > 0 && y < height && std::abs(y - top - tall) <= 2) return menu_bar;
+        top = -1;
     }
     return std::nullopt;
 }

@@ -10,9 +10,9 @@
 #include "support/rgb.h"
 
 // The swatch starts black and stands 25 window units below the menu bar:
-// the first run of black as tall as 20 units, in the column `pixel` reads
-// (from the top of the window's inner area down), gives the menu bar's
-// height in window units.
+// the first run of black as tall as the swatch (105 units), in the column
+// `pixel` reads (from the top of the window's inner area down), gives the
+// menu bar's height in window units.
 std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixel, int height,
                                            double scale);
 

@@ -24,7 +24,11 @@ bool is_active(const XSession& session, xcb_window_t window) {
 
 void wait_until_active(const Tintora& app) {
     if (!eventually([&] { return is_active(app.session, app.window); })) {
-        throw std::runtime_error("the Tintora window never became the active one again");
+        const std::string focus =
+            app.session.run("xdotool getwindowfocus getwindowname 2>/dev/null");
+        throw std::runtime_error(
+            "the Tintora window never became the active one again; the input focus is on " +
+            (focus.empty() ? std::string("no window") : "\"" + focus + "\""));
     }
 }
 
