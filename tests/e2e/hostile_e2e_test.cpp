@@ -1,5 +1,6 @@
 // Whatever the user pastes, types or holds down, the real program keeps
-// working and its controls end in step with one another.
+// working and its controls end in step with one another: the Linux binary
+// and tintora.exe under Wine alike.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +10,7 @@
 
 namespace {
 
-class HostileE2E : public ::testing::Test {
+class HostileE2E : public ::testing::TestWithParam<Program> {
   protected:
     // Puts `text` on the clipboard, as another program would.
     void offer(const std::string& text) {
@@ -42,17 +43,17 @@ class HostileE2E : public ::testing::Test {
     }
 
     XSession session;
-    Tintora app{session};
+    Tintora app{session, GetParam()};
 };
 
-TEST_F(HostileE2E, AMegabytePasteIntoTheHexField) {
+TEST_P(HostileE2E, AMegabytePasteIntoTheHexField) {
     offer("12ab34" + std::string(1 << 20, 'x'));
     paste_into(spot::hex_field);
     EXPECT_TRUE(app.swatch_becomes({18, 171, 52}));
     expect_consistent();
 }
 
-TEST_F(HostileE2E, AHundredThousandDigitPasteIntoAChannelField) {
+TEST_P(HostileE2E, AHundredThousandDigitPasteIntoAChannelField) {
     offer(std::string(100000, '9'));
     paste_into(spot::green_field);
     EXPECT_TRUE(app.swatch_becomes({0, 255, 0}));
@@ -60,7 +61,7 @@ TEST_F(HostileE2E, AHundredThousandDigitPasteIntoAChannelField) {
     expect_consistent();
 }
 
-TEST_F(HostileE2E, ControlCharactersMarksAndEmojiInTheHexField) {
+TEST_P(HostileE2E, ControlCharactersMarksAndEmojiInTheHexField) {
     offer(std::string("\xE2\x80\x8F#1a\x01\x00\x7F", 8) + "2b3c\xF0\x9F\x98\x80\t\n\r");
     paste_into(spot::hex_field);
     expect_consistent();
@@ -72,7 +73,7 @@ TEST_F(HostileE2E, ControlCharactersMarksAndEmojiInTheHexField) {
     EXPECT_TRUE(app.swatch_becomes({10, 11, 12}));
 }
 
-TEST_F(HostileE2E, HoldingSForSeconds) {
+TEST_P(HostileE2E, HoldingSForSeconds) {
     app.click(spot::hex_field[0], spot::hex_field[1]);
     app.type("405060");
     ASSERT_TRUE(app.swatch_becomes({64, 80, 96}));
@@ -83,7 +84,7 @@ TEST_F(HostileE2E, HoldingSForSeconds) {
     expect_consistent();
 }
 
-TEST_F(HostileE2E, DraggingASliderForSecondsWhilePicking) {
+TEST_P(HostileE2E, DraggingASliderForSecondsWhilePicking) {
     session.run("xsetroot -solid '#102030'");
     app.click(spot::pick_button[0], spot::pick_button[1]);
     const Tintora::Point thumb = app.at(236, 35);
@@ -102,5 +103,8 @@ TEST_F(HostileE2E, DraggingASliderForSecondsWhilePicking) {
     expect_consistent();
     EXPECT_EQ(app.copy_field(spot::hex_field), "#102030");
 }
+
+INSTANTIATE_TEST_SUITE_P(linux, HostileE2E, ::testing::Values(linux_program()));
+INSTANTIATE_TEST_SUITE_P(windows, HostileE2E, ::testing::ValuesIn(windows_programs()));
 
 }  // namespace
