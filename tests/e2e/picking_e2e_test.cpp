@@ -179,8 +179,8 @@ TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
         [&](int x, int y) { return static_cast<std::uint32_t>(x + y * w) & depth_mask; });
     Tintora app(session, program, screen.env, screen.scale);
     // The window is laid out at the desktop's scale, not stretched.
-    EXPECT_NEAR(app.inner.width, 575 * screen.scale, 1);
-    EXPECT_NEAR(app.inner.height, 170 * screen.scale, 1);
+    EXPECT_NEAR(app.inner().width, 575 * screen.scale, 1);
+    EXPECT_NEAR(app.inner().height, 170 * screen.scale, 1);
     app.click(spot::pick_button[0], spot::pick_button[1]);
 
     std::vector<std::pair<int, int>> points = {
@@ -200,7 +200,7 @@ TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
     while (points.size() < 40)
         points.emplace_back(across(random), down(random));
 
-    const XSession::Rect window = app.inner;
+    const XSession::Rect window = app.inner();
     int checked = 0;
     for (const auto& [x, y] : points) {
         // Stay clear of Tintora's own window and its frame.

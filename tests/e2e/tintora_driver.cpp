@@ -68,14 +68,13 @@ Tintora::Tintora(XSession& session_, const Program& program_,
     XSession::Rect last{-1, -1, -1, -1};
     const bool placed = eventually(
         [&] {
-            inner = session.geometry(window);
-            const bool resting =
-                inner.x == last.x && inner.y == last.y && inner.width == last.width;
-            last = inner;
+            const XSession::Rect area = inner();
+            const bool resting = area.x == last.x && area.y == last.y && area.width == last.width;
+            last = area;
             if (!resting) return false;
-            const int column = inner.x + static_cast<int>(std::lround(90 * scale));
+            const int column = area.x + static_cast<int>(std::lround(90 * scale));
             const auto found_bar = menu_bar_from_swatch(
-                [&](int y) { return session.pixel(column, inner.y + y); }, inner.height, scale);
+                [&](int y) { return session.pixel(column, area.y + y); }, area.height, scale);
             if (found_bar) menu_bar = *found_bar;
             return found_bar.has_value();
         },
@@ -96,7 +95,12 @@ Tintora::~Tintora() {
     if (program.under_wine) stop_wine();
 }
 
+XSession::Rect Tintora::inner() const {
+    return session.geometry(window);
+}
+
 Tintora::Point Tintora::at(double x, double y) const {
+    const XSession::Rect inner = this->inner();
     return {inner.x + static_cast<int>(std::lround(x * scale)),
             inner.y + static_cast<int>(std::lround((y + menu_bar) * scale))};
 }

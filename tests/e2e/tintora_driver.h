@@ -74,7 +74,10 @@ class Tintora {
     const Program& program;
     Process process;
     xcb_window_t window = 0;
-    XSession::Rect inner{};
+    // The window's inner area on the screen as it is now: the program
+    // moves its window once more, to centre it, when the window manager has
+    // framed it, which on a busy machine is after the window first shows.
+    XSession::Rect inner() const;
     double scale;
     double menu_bar = 0;  // in window units
 };

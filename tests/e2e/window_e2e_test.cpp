@@ -20,15 +20,25 @@ constexpr double help_menu = 62;
 TEST_P(WindowE2E, OpensCentredWithItsStartState) {
     Tintora app(session, GetParam());
     EXPECT_TRUE(session.find_window("Tintora - V1.1 - https://tintora.example"));
-    EXPECT_EQ(app.inner.width, 575);
-    EXPECT_EQ(app.inner.height, 170);
+    EXPECT_EQ(app.inner().width, 575);
+    EXPECT_EQ(app.inner().height, 170);
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
     const std::vector<std::uint32_t> frame = session.cardinals(app.window, "_NET_FRAME_EXTENTS");
     ASSERT_EQ(frame.size(), 4u);
     const int outer_width = 575 + static_cast<int>(frame[0] + frame[1]);
     const int outer_height = 170 + static_cast<int>(frame[2] + frame[3]);
-    EXPECT_EQ(app.inner.x - static_cast<int>(frame[0]), (1024 - outer_width) / 2);
-    EXPECT_EQ(app.inner.y - static_cast<int>(frame[2]), (768 - outer_height) / 2);
+    // The frame is known only once the window manager has put it around
+    // the window, and the program centres the window again then.
+    const int left = (1024 - outer_width) / 2 + static_cast<int>(frame[0]);
+    const int top = (768 - outer_height) / 2 + static_cast<int>(frame[2]);
+    XSession::Rect area{};
+    EXPECT_TRUE(waited_for(
+        "the window's inner area to start at " + std::to_string(left) + "," + std::to_string(top),
+        [&] {
+            area = app.inner();
+            return area.x == left && area.y == top;
+        }))
+        << "it starts at " << area.x << "," << area.y;
     EXPECT_EQ(app.swatch(), (Rgb{0, 0, 0}));
     // The hex field first, as focus on a channel field writes the hex form.
     // It is empty: a 0 typed at its end is all it then holds (its own focus
