@@ -210,7 +210,8 @@ TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {
         }
         session.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
         const Rgb truth = session.pixel(x, y);
-        EXPECT_TRUE(app.swatch_becomes(truth)) << "with the pointer at " << x << "," << y;
+        // One wrong sample says what is wrong; the rest would only repeat it.
+        ASSERT_TRUE(app.swatch_becomes(truth)) << "with the pointer at " << x << "," << y;
         ++checked;
     }
     EXPECT_GE(checked, 25);

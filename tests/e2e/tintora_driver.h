@@ -29,6 +29,10 @@ void wait_until_active(const Tintora& app);
 
 class Tintora {
   public:
+    struct Point {
+        int x, y;
+    };
+
     explicit Tintora(XSession& session, const Program& program = linux_program(),
                      std::map<std::string, std::string> env = {}, double scale = 1.0);
     ~Tintora();
@@ -37,9 +41,6 @@ class Tintora {
 
     // A point of the controls area (coordinates below the menu bar, in
     // the window's own units) on the screen.
-    struct Point {
-        int x, y;
-    };
     Point at(double x, double y) const;
     void move_to(double x, double y) const;
     void click(double x, double y) const;
@@ -81,3 +82,7 @@ class Tintora {
     double scale;
     double menu_bar = 0;  // in window units
 };
+
+// Where a window's inner area starts once it is centred, frame and all, on
+// the primary screen; nothing before the window manager has framed it.
+std::optional<Tintora::Point> centred_origin(const XSession& session, xcb_window_t window);

@@ -2,11 +2,15 @@
 // Linux binary and tintora.exe under Wine alike.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include "e2e/tintora_driver.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class WindowE2E : public ::testing::TestWithParam<Program> {
   protected:
@@ -22,23 +26,13 @@ TEST_P(WindowE2E, OpensCentredWithItsStartState) {
     EXPECT_TRUE(session.find_window("Tintora - V1.1 - https://tintora.example"));
     EXPECT_EQ(app.inner().width, 575);
     EXPECT_EQ(app.inner().height, 170);
-    // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    const std::vector<std::uint32_t> frame = session.cardinals(app.window, "_NET_FRAME_EXTENTS");
-    ASSERT_EQ(frame.size(), 4u);
-    const int outer_width = 575 + static_cast<int>(frame[0] + frame[1]);
-    const int outer_height = 170 + static_cast<int>(frame[2] + frame[3]);
     // The frame is known only once the window manager has put it around
     // the window, and the program centres the window again then.
-    const int left = (1024 - outer_width) / 2 + static_cast<int>(frame[0]);
-    const int top = (768 - outer_height) / 2 + static_cast<int>(frame[2]);
-    XSession::Rect area{};
-    EXPECT_TRUE(waited_for(
-        "the window's inner area to start at " + std::to_string(left) + "," + std::to_string(top),
-        [&] {
-            area = app.inner();
-            return area.x == left && area.y == top;
-        }))
-        << "it starts at " << area.x << "," << area.y;
+    const std::optional<Tintora::Point> centre = centred_origin(session, app.window);
+    ASSERT_TRUE(centre) << "the window has no frame";
+    const XSession::Rect area = app.inner();
+    EXPECT_EQ(area.x, centre->x);
+    EXPECT_EQ(area.y, centre->y);
     EXPECT_EQ(app.swatch(), (Rgb{0, 0, 0}));
     // The hex field first, as focus on a channel field writes the hex form.
     // It is empty: a 0 typed at its end is all it then holds (its own focus
@@ -203,6 +197,33 @@ TEST_P(WindowE2E, ExitFromTheMenuEndsWithCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(linux, WindowE2E, ::testing::Values(linux_program()));
 INSTANTIATE_TEST_SUITE_P(windows, WindowE2E, ::testing::ValuesIn(windows_programs()));
+
+// A window manager busy when the program starts maps its window only after
+// start-up has stopped waiting for that; the window is centred all the same.
+TEST(WindowE2ELinux, IsCentredWhenTheWindowManagerMapsItLate) {
+    XSession session;
+    ASSERT_EQ(::kill(session.window_manager_pid(), SIGSTOP), 0);
+    Process app = session.launch({linux_program().path});
+    ASSERT_TRUE(waited_for("the program to make its window", [&] {
+        return !session.run("xdotool search --name '^Tintora - V1.1' 2>/dev/null").empty();
+    }));
+    // The busy spell itself, longer than start-up waits for the window.
+    std::this_thread::sleep_for(3s);
+    ASSERT_EQ(::kill(session.window_manager_pid(), SIGCONT), 0);
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(waited_for("the window to be shown", [&] {
+        return (window = session.find_window("Tintora - V1.1")).has_value();
+    }));
+    XSession::Rect area{};
+    std::optional<Tintora::Point> centre;
+    EXPECT_TRUE(waited_for("the window to be centred",
+                           [&] {
+                               area = session.geometry(*window);
+                               centre = centred_origin(session, *window);
+                               return centre && area.x == centre->x && area.y == centre->y;
+                           }))
+        << "it is at " << area.x << "," << area.y;
+}
 
 // Qt's color dialog would save its custom colors in a file of its own.
 TEST(WindowE2ELinux, WritesNoSettings) {

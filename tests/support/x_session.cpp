@@ -57,6 +57,9 @@ std::string start_server(Process& server, std::vector<std::string> argv,
 }  // namespace
 
 XSession::XSession(const XSessionOptions& options) {
+    // Screens are given as WxHxD; the first stands at the origin.
+    const std::string& first = options.screens.front();
+    primary_ = {0, 0, std::stoi(first), std::stoi(first.substr(first.find('x') + 1))};
     if (options.xinerama) {
         // Screens given as WxHxD go side by side, left to right.
         std::vector<std::string> argv = {"Xephyr", "+xinerama", "-noreset"};

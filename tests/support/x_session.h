@@ -42,6 +42,7 @@ class XSession {
 
     // Ends the X server, as a crash or a logout would.
     void kill_server() { server_.kill(); }
+    pid_t window_manager_pid() const { return window_manager_.pid(); }
 
     // The environment a program on this display gets.
     std::map<std::string, std::string> environment() const;
@@ -64,6 +65,8 @@ class XSession {
         int x, y, width, height;
     };
     Rect geometry(xcb_window_t window) const;  // inner area, in root coordinates
+    // The first screen, where programs centre their windows.
+    Rect primary() const { return primary_; }
     // The topmost viewable window, child of the root, at a point; the child
     // of the root that holds `window` (its window manager's frame).
     xcb_window_t top_level_at(int x, int y) const;
@@ -82,5 +85,6 @@ class XSession {
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     const xcb_screen_t* screen_ = nullptr;
+    Rect primary_{};
     PixelLayout format_{};
 };

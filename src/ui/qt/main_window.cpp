@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +45,30 @@ QPoint centred_position(QSize outer) {
             screen.y() + (screen.height() - std::min(outer.height(), screen.height())) / 2};
 }
 
+void move_to_centre(QWidget* window) {
+    const QPoint target = centred_position(window->frameGeometry().size());
+    if (window->pos() != target) window->move(target);
+}
+
+// Centres the window on its first exposure, for a window manager too busy
+// to map it while start-up waited.
+class CentreWhenExposed : public QObject {
+  public:
+    explicit CentreWhenExposed(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            move_to_centre(window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
 // The frame a window manager puts around the window is known only once it
 // has mapped the window; until then it is taken as the inner size alone.
 void centre_window(QWidget* window) {
@@ -53,8 +78,10 @@ void centre_window(QWidget* window) {
     while (handle && !handle->isExposed() && waited.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
-    const QPoint target = centred_position(window->frameGeometry().size());
-    if (window->pos() != target) window->move(target);
+    if (handle && !handle->isExposed()) {
+        handle->installEventFilter(new CentreWhenExposed(window));
+    }
+    move_to_centre(window);
 }
 
 template <typename Widget, typename... Args>
