@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 class HostileE2E : public ::testing::TestWithParam<Program> {
   protected:
     // Puts `text` on the clipboard, as another program would.
@@ -56,7 +58,9 @@ TEST_P(HostileE2E, AMegabytePasteIntoTheHexField) {
 TEST_P(HostileE2E, AHundredThousandDigitPasteIntoAChannelField) {
     offer(std::string(100000, '9'));
     paste_into(spot::green_field);
-    EXPECT_TRUE(app.swatch_becomes({0, 255, 0}));
+    // Under Wine the paste crosses the X clipboard and Wine's own edit
+    // control, which took nearly half a minute on a busy machine.
+    EXPECT_TRUE(app.swatch_becomes({0, 255, 0}, 2min));
     EXPECT_EQ(app.copy_field(spot::green_field), "255");
     expect_consistent();
 }

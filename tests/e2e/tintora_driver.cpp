@@ -173,11 +173,13 @@ Rgb Tintora::swatch() const {
     return session.pixel(p.x, p.y);
 }
 
-::testing::AssertionResult Tintora::swatch_becomes(Rgb color) const {
+::testing::AssertionResult Tintora::swatch_becomes(Rgb color,
+                                                   std::chrono::milliseconds timeout) const {
     std::ostringstream what;
     what << "the swatch to show " << color;
     Rgb last{};
-    auto result = waited_for(what.str(), [&] { return (last = swatch()) == color; });
+    auto result = waited_for(
+        what.str(), [&] { return (last = swatch()) == color; }, timeout);
     if (!result) result << "; it shows " << last;
     return result;
 }

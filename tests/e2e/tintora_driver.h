@@ -53,7 +53,8 @@ class Tintora {
 
     Rgb swatch() const;
     // Waits for the swatch to show `color`; says what it showed last.
-    ::testing::AssertionResult swatch_becomes(Rgb color) const;
+    ::testing::AssertionResult swatch_becomes(
+        Rgb color, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     // Copies a field's whole text through the clipboard, as a user would.
     // The copy comes after every input sent before it has been handled.
     std::string copy_field(const double (&spot)[2]) const;
