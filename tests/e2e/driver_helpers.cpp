@@ -1,6 +1,7 @@
 #include "e2e/driver_helpers.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "support/waiting.h"
 
@@ -24,16 +25,17 @@ std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixe
 
 std::string copy_through_clipboard(const std::function<void(const std::string&)>& put,
                                    const std::function<void()>& copy,
-                                   const std::function<std::string()>& read) {
+                                   const std::function<std::string()>& read,
+                                   const std::function<std::string()>& desktop) {
     // The marker first, so a copy that has not landed yet is never taken
     // for the field's text. A copy is the same however often it is made: one
     // that has not landed in half a minute (keys that a busy desktop gave to
     // no window) is made again.
     const std::string marker = "<nothing copied yet>";
+    std::string text;
     for (int attempt = 0; attempt < 3; ++attempt) {
         put(marker);
         copy();
-        std::string text;
         // A read that fails (a busy clipboard owner, a tool that timed out)
         // gives nothing, which is not an answer either.
         if (eventually(
@@ -45,5 +47,8 @@ std::string copy_through_clipboard(const std::function<void(const std::string&)>
             return text;
         }
     }
-    return std::string();
+    throw std::runtime_error(
+        "no copy reached the clipboard in three tries of 30 s; the last read "
+        "gave \"" +
+        text + "\"" + (desktop ? "; " + desktop() : ""));
 }

@@ -18,8 +18,10 @@ std::optional<double> menu_bar_from_swatch(const std::function<Rgb(int y)>& pixe
 
 // Puts a marker on the clipboard, copies, and reads the clipboard until the
 // marker is gone, copying again should the copy not land. An empty field
-// copies nothing: after a minute and a half that reads as "", so tests never
-// copy a field they expect to be empty.
+// copies nothing, so tests never copy a field they expect to be empty: when
+// no copy has landed after a minute and a half, this throws, saying what it
+// read last and, from `desktop`, where the input was going.
 std::string copy_through_clipboard(const std::function<void(const std::string&)>& put,
                                    const std::function<void()>& copy,
-                                   const std::function<std::string()>& read);
+                                   const std::function<std::string()>& read,
+                                   const std::function<std::string()>& desktop = {});

@@ -20,15 +20,24 @@ bool is_active(const XSession& session, xcb_window_t window) {
     return !active.empty() && std::stoul(active) == window;
 }
 
+// Where keys go now, for a wait that gives up.
+std::string input_target(const XSession& session) {
+    const std::string active = session.run("xdotool getactivewindow getwindowname 2>/dev/null");
+    const std::string focus = session.run("xdotool getwindowfocus getwindowname 2>/dev/null");
+    const auto named = [](std::string name) {
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name.empty() ? std::string("no window") : "\"" + name + "\"";
+    };
+    return "the active window is " + named(active) + ", the input focus is on " + named(focus);
+}
+
 }  // namespace
 
 void wait_until_active(const Tintora& app) {
     if (!eventually([&] { return is_active(app.session, app.window); })) {
-        const std::string focus =
-            app.session.run("xdotool getwindowfocus getwindowname 2>/dev/null");
-        throw std::runtime_error(
-            "the Tintora window never became the active one again; the input focus is on " +
-            (focus.empty() ? std::string("no window") : "\"" + focus + "\""));
+        throw std::runtime_error("the Tintora window never became the active one again; " +
+                                 input_target(app.session));
     }
 }
 
@@ -194,7 +203,8 @@ std::string Tintora::copy_field(const double (&spot)[2]) const {
             click(spot[0], spot[1]);
             key("ctrl+a ctrl+c");
         },
-        [&] { return session.run("timeout 20 xclip -o -selection clipboard 2>/dev/null"); });
+        [&] { return session.run("timeout 20 xclip -o -selection clipboard 2>/dev/null"); },
+        [&] { return input_target(session); });
 }
 
 void Tintora::choose_menu_item(double menu_x, int item) const {
