@@ -77,19 +77,10 @@ Tintora::Tintora(XSession& session_, const Program& program_,
     // window is centred in the toolkit's own units: a pixel either way.)
     // tintora.exe places its window once, before showing it, by Windows'
     // own frame, which is not the window manager's.
-    XSession::Rect area{};
-    std::optional<Point> centre;
-    const auto centred = [&] {
-        area = inner();
-        centre = centred_origin(session, window);
-        return centre && std::abs(area.x - centre->x) <= 1 && std::abs(area.y - centre->y) <= 1;
-    };
-    if (!program.under_wine && !eventually(centred, 60s)) {
-        throw std::runtime_error("the window was never centred on the primary screen: it is at " +
-                                 std::to_string(area.x) + "," + std::to_string(area.y) +
-                                 (centre ? ", centred it would be at " + std::to_string(centre->x) +
-                                               "," + std::to_string(centre->y)
-                                         : ", with no frame around it"));
+    std::string away;
+    if (!program.under_wine &&
+        !eventually([&] { return (away = off_centre(session, window, 1)).empty(); }, 60s)) {
+        throw std::runtime_error("the window was never centred on the primary screen: " + away);
     }
     // The window manager may still be placing the window: wait for it to
     // rest, and for the swatch, black at start, to show where the menu bar
@@ -97,7 +88,7 @@ Tintora::Tintora(XSession& session_, const Program& program_,
     XSession::Rect last{-1, -1, -1, -1};
     const bool placed = eventually(
         [&] {
-            area = inner();
+            const XSession::Rect area = inner();
             const bool resting = area.x == last.x && area.y == last.y && area.width == last.width;
             last = area;
             if (!resting) return false;
@@ -128,17 +119,19 @@ XSession::Rect Tintora::inner() const {
     return session.geometry(window);
 }
 
-std::optional<Tintora::Point> centred_origin(const XSession& session, xcb_window_t window) {
+std::string off_centre(const XSession& session, xcb_window_t window, int slack) {
+    const XSession::Rect area = session.geometry(window);
+    const std::string here = "it is at " + std::to_string(area.x) + "," + std::to_string(area.y);
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
     const std::vector<std::uint32_t> frame = session.cardinals(window, "_NET_FRAME_EXTENTS");
-    if (frame.size() != 4) return std::nullopt;
+    if (frame.size() != 4) return here + ", with no frame around it";
     const XSession::Rect screen = session.primary();
-    const XSession::Rect area = session.geometry(window);
     const int outer_width = area.width + static_cast<int>(frame[0] + frame[1]);
     const int outer_height = area.height + static_cast<int>(frame[2] + frame[3]);
-    return Tintora::Point{
-        screen.x + (screen.width - outer_width) / 2 + static_cast<int>(frame[0]),
-        screen.y + (screen.height - outer_height) / 2 + static_cast<int>(frame[2])};
+    const int x = screen.x + (screen.width - outer_width) / 2 + static_cast<int>(frame[0]);
+    const int y = screen.y + (screen.height - outer_height) / 2 + static_cast<int>(frame[2]);
+    if (std::abs(area.x - x) <= slack && std::abs(area.y - y) <= slack) return "";
+    return here + ", centred it would be at " + std::to_string(x) + "," + std::to_string(y);
 }
 
 Tintora::Point Tintora::at(double x, double y) const {

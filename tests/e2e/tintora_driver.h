@@ -84,6 +84,7 @@ class Tintora {
     double menu_bar = 0;  // in window units
 };
 
-// Where a window's inner area starts once it is centred, frame and all, on
-// the primary screen; nothing before the window manager has framed it.
-std::optional<Tintora::Point> centred_origin(const XSession& session, xcb_window_t window);
+// Whether a window stands centred, frame and all, on the primary screen,
+// within `slack` pixels: "" if it does, else where it is and where it would
+// be (a window the window manager has not framed yet is not centred).
+std::string off_centre(const XSession& session, xcb_window_t window, int slack = 0);

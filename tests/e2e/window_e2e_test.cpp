@@ -28,11 +28,7 @@ TEST_P(WindowE2E, OpensCentredWithItsStartState) {
     EXPECT_EQ(app.inner().height, 170);
     // The frame is known only once the window manager has put it around
     // the window, and the program centres the window again then.
-    const std::optional<Tintora::Point> centre = centred_origin(session, app.window);
-    ASSERT_TRUE(centre) << "the window has no frame";
-    const XSession::Rect area = app.inner();
-    EXPECT_EQ(area.x, centre->x);
-    EXPECT_EQ(area.y, centre->y);
+    EXPECT_EQ(off_centre(session, app.window), "");
     EXPECT_EQ(app.swatch(), (Rgb{0, 0, 0}));
     // The hex field first, as focus on a channel field writes the hex form.
     // It is empty: a 0 typed at its end is all it then holds (its own focus
@@ -214,15 +210,10 @@ TEST(WindowE2ELinux, IsCentredWhenTheWindowManagerMapsItLate) {
     ASSERT_TRUE(waited_for("the window to be shown", [&] {
         return (window = session.find_window("Tintora - V1.1")).has_value();
     }));
-    XSession::Rect area{};
-    std::optional<Tintora::Point> centre;
-    EXPECT_TRUE(waited_for("the window to be centred",
-                           [&] {
-                               area = session.geometry(*window);
-                               centre = centred_origin(session, *window);
-                               return centre && area.x == centre->x && area.y == centre->y;
-                           }))
-        << "it is at " << area.x << "," << area.y;
+    std::string away;
+    EXPECT_TRUE(waited_for("the window to be centred", [&] {
+        return (away = off_centre(session, *window)).empty();
+    })) << away;
 }
 
 // Qt's color dialog would save its custom colors in a file of its own.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "picking/pixel_format.h"
 #include "picking/root_format.h"
@@ -54,20 +55,24 @@ std::string start_server(Process& server, std::vector<std::string> argv,
     return ":" + number;
 }
 
+// A screen given as WxHxD: its width and height.
+std::pair<int, int> screen_size(const std::string& screen) {
+    return {std::stoi(screen), std::stoi(screen.substr(screen.find('x') + 1))};
+}
+
 }  // namespace
 
 XSession::XSession(const XSessionOptions& options) {
-    // Screens are given as WxHxD; the first stands at the origin.
-    const std::string& first = options.screens.front();
-    primary_ = {0, 0, std::stoi(first), std::stoi(first.substr(first.find('x') + 1))};
+    // The first screen stands at the origin.
+    const auto [first_width, first_height] = screen_size(options.screens.front());
+    primary_ = {0, 0, first_width, first_height};
     if (options.xinerama) {
         // Screens given as WxHxD go side by side, left to right.
         std::vector<std::string> argv = {"Xephyr", "+xinerama", "-noreset"};
         int x = 0;
         int height = 0;
         for (const std::string& screen : options.screens) {
-            const int w = std::stoi(screen);
-            const int h = std::stoi(screen.substr(screen.find('x') + 1));
+            const auto [w, h] = screen_size(screen);
             argv.insert(argv.end(), {"-screen", std::to_string(w) + "x" + std::to_string(h) + "+" +
                                                     std::to_string(x) + "+0"});
             x += w;
