@@ -10,6 +10,7 @@
 #include "color/color_state.h"
 #include "color/preview.h"
 #include "picking/picking.h"
+#include "picking/screen.h"
 #include "ui/control_ops.h"
 #include "ui/controls.h"
 #include "ui/events.h"
@@ -30,6 +31,7 @@ void start_application() {
     fill_preview_black();
     picking_active = 0;
     bind_stop_key();
+    screen_descriptor_watch = watch_descriptor;
     acquire_screen_dc();
 }
 

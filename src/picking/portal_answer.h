@@ -1,5 +1,6 @@
 // The desktop portal answers a request with a signal on an object of its own
-// making; Qt delivers D-Bus signals only to slots, hence this one object.
+// making, and ends a session with another; Qt delivers D-Bus signals only to
+// slots, hence this one object.
 #pragma once
 
 #include <functional>
@@ -14,9 +15,15 @@ class PortalAnswer : public QObject {
     // Called with the portal's response code (0 success, 1 cancelled,
     // 2 other) and its results.
     std::function<void(uint, const QVariantMap&)> on_response;
+    // Called when the portal ends a session: the user stopped sharing.
+    std::function<void()> on_closed;
 
   public slots:
+    // Each calls a copy: a handler may put the next step's in its place.
     void response(uint code, const QVariantMap& results) {
-        if (on_response) on_response(code, results);
+        if (const auto handler = on_response) handler(code, results);
+    }
+    void closed(const QVariantMap&) {
+        if (const auto handler = on_closed) handler();
     }
 };

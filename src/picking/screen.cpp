@@ -15,6 +15,8 @@ struct ScreenDc {
     void* state;
 };
 
+DescriptorWatch screen_descriptor_watch = nullptr;
+
 namespace {
 
 std::vector<const ScreenBackend*> candidates() {

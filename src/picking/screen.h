@@ -9,11 +9,19 @@
 
 struct ScreenDc;
 
+// How a reader whose frames arrive on a descriptor of its own has the main
+// loop's wait watch that descriptor (the toolkit's watch_descriptor, set by
+// the program before the screen is opened). Without it such a reader is
+// read only when a pass samples.
+using DescriptorWatch = void (*)(int fd, bool (*on_readable)(void* data), void* data);
+extern DescriptorWatch screen_descriptor_watch;
+
 // Null when the screen cannot be opened; the other calls accept null.
 ScreenDc* screen_open();
 void screen_close(ScreenDc* screen);
 
-// The reader behind the handle: "xcb", "wlroots", "portal" or "gdi".
+// The reader behind the handle: "xcb", "wlroots", "screencast", "portal" or
+// "gdi".
 const char* screen_reader(const ScreenDc* screen);
 
 struct ScreenPoint {

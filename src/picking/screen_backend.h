@@ -23,6 +23,7 @@ struct ScreenBackend {
 // Each reader's table, defined in its own file; a build has some of them.
 extern const ScreenBackend xcb_screen_backend;
 extern const ScreenBackend wlroots_screen_backend;
+extern const ScreenBackend screencast_screen_backend;
 extern const ScreenBackend portal_screen_backend;
 extern const ScreenBackend gdi_screen_backend;
 

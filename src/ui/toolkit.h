@@ -21,6 +21,13 @@ void stop_toolkit();
 // `timeout_ms` for one; the events it raises are queued (events.h).
 void wait_for_input(int timeout_ms);
 
+// A descriptor the wait watches beside the window system's: a screen
+// reader's stream of frames. When it turns readable, `on_readable` runs
+// inside the wait, which ends early if it returns true, so that what just
+// arrived is sampled at once. It brings no input and raises no event.
+// One descriptor at a time; -1 stops watching.
+void watch_descriptor(int fd, bool (*on_readable)(void* data), void* data);
+
 // A modal box with one OK button and no icon, owned by `owner`.
 void show_message_box(Control owner, const Text& title, const Text& text);
 

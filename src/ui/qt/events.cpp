@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "ui/events.h"
@@ -20,6 +21,9 @@ namespace {
 // window. Qt's own timers and socket wake-ups do not count.
 bool input_seen = false;
 std::unique_ptr<QTimer> wait_timer;
+// The watched descriptor, and whether what it brought ended the wait.
+std::unique_ptr<QSocketNotifier> descriptor_notifier;
+bool descriptor_woke = false;
 
 bool is_text_field(const QObject* object) {
     const Control control = control_of(object);
@@ -103,10 +107,20 @@ void wait_for_input(int timeout_ms) {
     // Wake-ups that bring no input (a cursor blink, a reply on the X
     // socket) go back to waiting rather than making a pass of their own.
     input_seen = false;
+    descriptor_woke = false;
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } while (wait_timer->isActive() && !input_seen && !events_queued());
+    } while (wait_timer->isActive() && !input_seen && !descriptor_woke && !events_queued());
     wait_timer->stop();
+}
+
+void watch_descriptor(int fd, bool (*on_readable)(void*), void* data) {
+    descriptor_notifier.reset();
+    if (fd < 0) return;
+    descriptor_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(descriptor_notifier.get(), &QSocketNotifier::activated, [on_readable, data] {
+        if (on_readable(data)) descriptor_woke = true;
+    });
 }
 
 void watch_controls() {

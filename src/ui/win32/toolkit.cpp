@@ -24,6 +24,9 @@ void show_message_box(Control owner, const Text& title, const Text& text) {
     MessageBoxW(hwnd_of(owner), wide_of(text).c_str(), wide_of(title).c_str(), MB_OK);
 }
 
+// Windows' screen is read on demand; no reader brings a descriptor here.
+void watch_descriptor(int, bool (*)(void*), void*) {}
+
 double display_refresh_rate() {
     HMONITOR monitor = MonitorFromWindow(hwnd_of(main_window), MONITOR_DEFAULTTOPRIMARY);
     MONITORINFOEXW info{};
