@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/picture.h"
 #include "support/x_session.h"
 
 struct WaylandOutput {
@@ -22,15 +23,6 @@ struct WaylandSessionOptions {
     // The background of every output: a color "#RRGGBB", or an image file
     // (shown unscaled from the output's top-left corner).
     std::string background = "#1A2B3C";
-};
-
-// A decoded screenshot in physical pixels.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const {
-        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-    }
 };
 
 class WaylandSession {

@@ -31,7 +31,6 @@ void* open_screen() {
 void close_screen(void* state) {
     auto* cast = static_cast<Screencast*>(state);
     end_cast(*cast);
-    stop_pipewire(*cast);
     if (cast->one_shot) portal_screen_backend.close(cast->one_shot);
     if (current == cast) current = nullptr;
     delete cast;

@@ -63,7 +63,7 @@ struct Screencast {
     QString session;        // the session's object path, once made
     QString restore_token;  // lets later casts in this run skip the dialog
 
-    // PipeWire, made at the first cast and kept for the run.
+    // PipeWire, while picking.
     pw_loop* loop = nullptr;
     pw_context* context = nullptr;
     pw_core* core = nullptr;
@@ -89,11 +89,10 @@ void begin_one_shot(Screencast& cast);
 void session_closed(Screencast& cast);
 
 // PipeWire's side (streams.cpp).
-bool start_pipewire(Screencast& cast);
-void stop_pipewire(Screencast& cast);
 // Connects to PipeWire through the portal's descriptor (taken over) and
 // opens one stream per monitor.
 bool connect_streams(Screencast& cast, int fd);
+// Closes the streams and the connection; PipeWire is gone until the next.
 void disconnect_streams(Screencast& cast);
 // Handles whatever PipeWire has sent, without waiting.
 void pump(Screencast& cast);

@@ -198,9 +198,13 @@ bool on_readable(void* data) {
 
 }  // namespace
 
+// PipeWire lives only while picking: its context keeps a real-time thread of
+// its own, which has no reason to run the rest of the time.
 bool start_pipewire(Screencast& cast) {
     if (cast.context) return true;
-    pw_init(nullptr, nullptr);
+    static bool initialised = false;
+    if (!initialised) pw_init(nullptr, nullptr);
+    initialised = true;
     cast.loop = pw_loop_new(nullptr);
     if (!cast.loop) return false;
     cast.context = pw_context_new(cast.loop, nullptr, 0);
@@ -210,13 +214,13 @@ bool start_pipewire(Screencast& cast) {
         return false;
     }
     pw_loop_enter(cast.loop);
-    if (screen_descriptor_watch)
+    if (screen_descriptor_watch) {
         screen_descriptor_watch(pw_loop_get_fd(cast.loop), on_readable, &cast);
+    }
     return true;
 }
 
 void stop_pipewire(Screencast& cast) {
-    disconnect_streams(cast);
     if (!cast.context) return;
     if (screen_descriptor_watch) screen_descriptor_watch(-1, nullptr, nullptr);
     pw_context_destroy(cast.context);
@@ -224,7 +228,6 @@ void stop_pipewire(Screencast& cast) {
     pw_loop_destroy(cast.loop);
     cast.context = nullptr;
     cast.loop = nullptr;
-    pw_deinit();
 }
 
 bool connect_streams(Screencast& cast, int fd) {
@@ -269,6 +272,7 @@ void disconnect_streams(Screencast& cast) {
         pw_core_disconnect(cast.core);
         cast.core = nullptr;
     }
+    stop_pipewire(cast);
 }
 
 void pump(Screencast& cast) {

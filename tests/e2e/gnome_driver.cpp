@@ -1,0 +1,166 @@
+#include "e2e/gnome_driver.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "e2e/driver_helpers.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* window_title = "Tintora - V1.1";
+
+// The share dialog of xdg-desktop-portal-gnome 43, in its own units from its
+// frame's top-left corner: the first monitor's row, the height of a row, and
+// the Share and Cancel buttons of its header bar.
+constexpr double first_monitor[] = {259, 176};
+constexpr double monitor_row = 54;
+constexpr double share_button[] = {472, 22};
+constexpr double cancel_button[] = {50, 22};
+
+bool black(const Rgb& color) {
+    return color == Rgb{0, 0, 0};
+}
+
+// The swatch, black at start and 140 x 105 units: its top-left corner in a
+// capture of the window.
+std::optional<std::pair<int, int>> swatch_corner(const Picture& window, double units) {
+    const int wide = static_cast<int>(140 * units) - 1, high = static_cast<int>(105 * units) - 1;
+    for (int y = 0; y + high < window.height; ++y) {
+        for (int x = 0; x + wide < window.width; ++x) {
+            if (black(window.at(x, y)) && black(window.at(x + wide, y)) &&
+                black(window.at(x, y + high)) && black(window.at(x + wide, y + high)) &&
+                black(window.at(x + wide / 2, y + high / 2)) &&
+                (x == 0 || !black(window.at(x - 1, y + high / 2))) &&
+                (y == 0 || !black(window.at(x + wide / 2, y - 1)))) {
+                return std::pair{x, y};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::string> env,
+                           std::vector<std::string> argv)
+    : session_(session), process_(session.launch(argv, std::move(env))) {
+    units_ = session.scale() == std::floor(session.scale()) ? session.scale() : 1.0;
+    // A new window may stand elsewhere for a moment before the shell places
+    // it: wait for the same frame twice running, with the black swatch in it.
+    std::optional<GnomeSession::Rect> last;
+    const bool settled = eventually(
+        [&] {
+            const auto frame = session_.window(window_title);
+            const bool same = frame && last && frame->x == last->x && frame->y == last->y &&
+                              frame->width == last->width && frame->height == last->height;
+            last = frame;
+            if (!same) return false;
+            const auto corner = swatch_corner(
+                session_.capture(frame->x, frame->y, frame->width, frame->height), units_);
+            if (!corner) return false;
+            corner_x_ = corner->first - 20 * units_;
+            corner_y_ = corner->second - 25 * units_;
+            return true;
+        },
+        90s);
+    if (!settled) throw std::runtime_error("the Tintora window did not settle within 90 s");
+}
+
+GnomeTintora::Point GnomeTintora::at(const double (&spot)[2]) const {
+    const auto frame = session_.window(window_title);
+    if (!frame) throw std::runtime_error("the Tintora window is gone");
+    return {frame->x + corner_x_ + spot[0] * units_, frame->y + corner_y_ + spot[1] * units_};
+}
+
+void GnomeTintora::click(const double (&spot)[2]) const {
+    const Point point = at(spot);
+    session_.move_pointer(point.x - 3, point.y);
+    session_.move_pointer(point.x, point.y);
+    session_.click();
+}
+
+Rgb GnomeTintora::swatch() const {
+    const Point point = at(spot::swatch);
+    return session_.capture(static_cast<int>(point.x), static_cast<int>(point.y), 1, 1).at(0, 0);
+}
+
+::testing::AssertionResult GnomeTintora::swatch_becomes(Rgb color) const {
+    Rgb shown{};
+    if (eventually([&] { return (shown = swatch()) == color; })) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the swatch shows " << shown << ", not " << color << ", after 30 s";
+}
+
+::testing::AssertionResult GnomeTintora::is_active() const {
+    return waited_for("the Tintora window to be the active one", [&] {
+        return session_.eval("const w = global.display.focus_window; w ? w.get_title() : ''")
+                   .rfind(window_title, 0) == 0;
+    });
+}
+
+void GnomeTintora::press_key(const std::string& name, bool control) const {
+    if (!is_active()) throw std::runtime_error("the Tintora window never became active");
+    session_.press_key(name, control);
+}
+
+std::string GnomeTintora::copy_field(const double (&spot)[2]) const {
+    return copy_through_clipboard(
+        [&](const std::string& marker) { session_.set_clipboard(marker); },
+        [&] {
+            click(spot);
+            press_key("a", true);
+            press_key("c", true);
+        },
+        [&] { return session_.clipboard(); });
+}
+
+::testing::AssertionResult GnomeTintora::start_picking_and_see_dialog() const {
+    click(spot::pick_button);
+    return waited_for("the share dialog",
+                      [&] { return session_.window(share_dialog).has_value(); });
+}
+
+::testing::AssertionResult GnomeTintora::click_in_dialog(double x, double y) const {
+    // The dialog, like any new window, may be placed a moment after it
+    // shows; the pointer goes near first, then onto the spot.
+    std::optional<GnomeSession::Rect> frame, last;
+    if (!eventually([&] {
+            last = frame;
+            frame = session_.window(share_dialog);
+            return frame && last && frame->x == last->x && frame->y == last->y;
+        })) {
+        return ::testing::AssertionFailure() << "the share dialog never settled";
+    }
+    const double units = units_;
+    session_.move_pointer(frame->x + x * units - 3, frame->y + y * units);
+    session_.move_pointer(frame->x + x * units, frame->y + y * units);
+    session_.click();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GnomeTintora::share(int monitors) const {
+    for (int i = 0; i < monitors; ++i) {
+        auto clicked = click_in_dialog(first_monitor[0], first_monitor[1] + i * monitor_row);
+        if (!clicked) return clicked;
+    }
+    auto clicked = click_in_dialog(share_button[0], share_button[1]);
+    if (!clicked) return clicked;
+    return waited_for("the share dialog to go, sharing",
+                      [&] { return !session_.window(share_dialog); });
+}
+
+::testing::AssertionResult GnomeTintora::decline_sharing() const {
+    auto clicked = click_in_dialog(cancel_button[0], cancel_button[1]);
+    if (!clicked) return clicked;
+    return waited_for("the share dialog to go, declined",
+                      [&] { return !session_.window(share_dialog); });
+}
+
+std::optional<int> GnomeTintora::close() {
+    session_.close_window(window_title);
+    return process_.wait(60s);
+}

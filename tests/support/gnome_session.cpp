@@ -1,0 +1,468 @@
+#include "support/gnome_session.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/waiting.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Turns on the shell's unsafe mode, so that the tests may run JavaScript in
+// it and take screenshots, and keeps the overview and banners out of the way.
+const char* extension_js = R"js(
+const Main = imports.ui.main;
+function init() {}
+function enable() {
+    global.context.unsafe_mode = true;
+    Main.messageTray.bannerBlocked = true;
+    const settle = () => Main.overview.hide();
+    if (Main.layoutManager._startingUp)
+        Main.layoutManager.connect('startup-complete', settle);
+    else
+        settle();
+}
+function disable() {}
+)js";
+
+const char* extension_uuid = "tintora-tests@example.test";
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// gdbus prints a result as (true, 'text'); the text is a GVariant string.
+std::optional<std::string> eval_result(const std::string& printed) {
+    const std::string head = "(true, ";
+    if (printed.rfind(head, 0) != 0) return std::nullopt;
+    std::string text = printed.substr(head.size());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ')'))
+        text.pop_back();
+    if (text.size() < 2) return std::string();
+    const char quote = text.front();
+    std::string out;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '\\' && i + 2 < text.size()) {
+            out += text[++i];
+        } else {
+            out += text[i];
+        }
+    }
+    (void)quote;
+    // The shell returns a JSON string for a string result.
+    if (out.size() >= 2 && out.front() == '"' && out.back() == '"') {
+        out = out.substr(1, out.size() - 2);
+    }
+    return out;
+}
+
+// A JavaScript string literal holding `text`.
+std::string js_string(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<int> numbers(const std::string& text) {
+    std::vector<int> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        out.push_back(std::stoi(item));
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> gnome_session_unavailable() {
+    if (geteuid() != 0) return "the GNOME session needs root for its mount namespace";
+    for (const char* program : {"/usr/bin/gnome-shell", "/usr/bin/pipewire", "/usr/bin/wireplumber",
+                                "/usr/libexec/xdg-desktop-portal-gnome", "/usr/bin/gdbus",
+                                "/usr/bin/dbus-run-session", "/usr/bin/unshare"}) {
+        if (!fs::exists(program)) return std::string(program) + " is not installed";
+    }
+    return std::nullopt;
+}
+
+GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.scale) {
+    char pattern[] = "/tmp/tintora-gnome-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make the session's folder");
+    root_ = pattern;
+    for (const char* dir : {"home", "run", "config", "data", "cache"})
+        fs::create_directories(root_ + "/" + dir);
+    fs::permissions(root_ + "/run", fs::perms::owner_all);
+    const std::string extension =
+        root_ + "/data/gnome-shell/extensions/" + std::string(extension_uuid);
+    fs::create_directories(extension);
+    std::ofstream(extension + "/metadata.json")
+        << R"({"uuid": ")" << extension_uuid
+        << R"(", "name": "Tintora tests", "description": "tests", "shell-version": ["43"]})";
+    std::ofstream(extension + "/extension.js") << extension_js;
+
+    std::string monitors;
+    for (const GnomeMonitor& monitor : options.monitors) {
+        monitors += " --virtual-monitor " + std::to_string(monitor.width) + "x" +
+                    std::to_string(monitor.height);
+    }
+    const bool fractional = std::floor(options.scale) != options.scale;
+    std::ofstream script(root_ + "/session.sh");
+    script << "echo \"$DBUS_SESSION_BUS_ADDRESS\" > " << root_ << "/bus-address\n"
+           << "gsettings set org.gnome.shell enabled-extensions \"['" << extension_uuid << "']\"\n"
+           << "gsettings set org.gnome.shell disable-user-extensions false\n"
+           << "gsettings set org.gnome.desktop.background picture-uri ''\n"
+           << "gsettings set org.gnome.desktop.background picture-uri-dark ''\n"
+           << "gsettings set org.gnome.desktop.background primary-color '" << options.background
+           << "'\n"
+           << "gsettings set org.gnome.desktop.interface enable-animations false\n"
+           << "gsettings set org.gnome.desktop.session idle-delay 0\n"
+           << "gsettings set org.gnome.desktop.screensaver lock-enabled false\n";
+    if (fractional) {
+        script << "gsettings set org.gnome.mutter experimental-features "
+                  "\"['scale-monitor-framebuffer']\"\n";
+    } else {
+        script << "gsettings set org.gnome.desktop.interface scaling-factor "
+               << static_cast<int>(options.scale) << "\n";
+    }
+    script << "pipewire &\n"
+           << "exec gnome-shell --headless --wayland --no-x11 --wayland-display wayland-gnome"
+           << monitors << "\n";
+    script.close();
+
+    system_bus_ = Process({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+                           "--address=unix:path=" + root_ + "/system-bus"},
+                          {});
+    if (!eventually([&] { return fs::exists(root_ + "/system-bus"); })) {
+        throw std::runtime_error("the stand-in system bus did not start");
+    }
+    const std::string log = root_ + "/session.log";
+    session_ =
+        Process({"unshare", "-m", "--propagation", "private", "sh", "-c",
+                 "if [ -d /run/systemd ]; then mount -t tmpfs none /run/systemd || exit 1; fi; "
+                 "exec dbus-run-session -- sh " +
+                     root_ + "/session.sh >" + log + " 2>&1"},
+                {{"DISPLAY", ""},
+                 {"DBUS_SESSION_BUS_ADDRESS", ""},
+                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root_ + "/system-bus"},
+                 {"HOME", root_ + "/home"},
+                 {"XDG_RUNTIME_DIR", root_ + "/run"},
+                 {"XDG_CONFIG_HOME", root_ + "/config"},
+                 {"XDG_DATA_HOME", root_ + "/data"},
+                 {"XDG_CACHE_HOME", root_ + "/cache"},
+                 {"XDG_CURRENT_DESKTOP", "GNOME"},
+                 {"XDG_SESSION_TYPE", "wayland"},
+                 {"WAYLAND_DISPLAY", "wayland-gnome"},
+                 {"NO_AT_BRIDGE", "1"},
+                 {"GSETTINGS_BACKEND", "dconf"}});
+    if (!eventually([&] { return !read_file(root_ + "/bus-address").empty(); }, 60s)) {
+        throw std::runtime_error("the GNOME session's bus did not start: " + read_file(log));
+    }
+    bus_address_ = read_file(root_ + "/bus-address");
+    while (!bus_address_.empty() && bus_address_.back() == '\n')
+        bus_address_.pop_back();
+    // The shell answers once its extension has made it unsafe.
+    const bool ready = eventually(
+        [&] {
+            const std::string printed =
+                run("gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m "
+                    "org.gnome.Shell.Eval '1+1' 2>/dev/null");
+            return printed.rfind("(true, '2')", 0) == 0;
+        },
+        120s);
+    if (!ready) throw std::runtime_error("GNOME Shell did not start: " + read_file(log));
+    // The first event of a new virtual device can be lost: make them now.
+    eval(R"js(
+        const Clutter = imports.gi.Clutter;
+        const seat = Clutter.get_default_backend().get_default_seat();
+        global._tintoraPointer = seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+        global._tintoraKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+        Main.overview.hide();
+        1)js");
+    move_pointer(1, 1);
+    start_session_manager();
+}
+
+void GnomeSession::start_session_manager() {
+    // WirePlumber links the streams; without it every stream stays paused.
+    // Inside the session's mount namespace it loses PipeWire at once, and
+    // started too early it dies silently, so it runs beside the session,
+    // once PipeWire's socket is there, and is started again until PipeWire
+    // counts it among its clients.
+    const bool linked = eventually(
+        [&] {
+            if (!fs::exists(root_ + "/run/pipewire-0")) return false;
+            if (!session_manager_.running()) {
+                session_manager_ = launch({"wireplumber"}, {{"WIREPLUMBER_DEBUG", "0"}});
+            }
+            return run("pw-dump 2>/dev/null").find("\"application.name\": \"WirePlumber\"") !=
+                   std::string::npos;
+        },
+        60s);
+    if (!linked) throw std::runtime_error("WirePlumber did not start within 60 s");
+}
+
+GnomeSession::~GnomeSession() {
+    // The shell, PipeWire, WirePlumber and every service the session bus
+    // started share the session's runtime folder.
+    const std::string marker = "XDG_RUNTIME_DIR=" + root_ + "/run";
+    for (int round = 0; round < 2; ++round) {
+        if (DIR* proc = opendir("/proc")) {
+            while (dirent* entry = readdir(proc)) {
+                const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+                if (pid <= 0 || pid == getpid()) continue;
+                const std::string environ =
+                    read_file("/proc/" + std::string(entry->d_name) + "/environ");
+                if (environ.find(marker + '\0') != std::string::npos ||
+                    environ.find(marker) + marker.size() == environ.size()) {
+                    kill(pid, SIGKILL);
+                }
+            }
+            closedir(proc);
+        }
+    }
+    session_manager_.kill();
+    session_.kill();
+    system_bus_.kill();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+std::map<std::string, std::string> GnomeSession::environment() const {
+    return {{"DISPLAY", ""},
+            {"DBUS_SESSION_BUS_ADDRESS", bus_address_},
+            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root_ + "/system-bus"},
+            {"HOME", root_ + "/home"},
+            {"XDG_RUNTIME_DIR", root_ + "/run"},
+            {"XDG_CONFIG_HOME", root_ + "/config"},
+            {"XDG_DATA_HOME", root_ + "/data"},
+            {"XDG_CACHE_HOME", root_ + "/cache"},
+            {"XDG_CURRENT_DESKTOP", "GNOME"},
+            {"XDG_SESSION_TYPE", "wayland"},
+            {"WAYLAND_DISPLAY", "wayland-gnome"},
+            {"QT_QPA_PLATFORM", ""}};
+}
+
+Process GnomeSession::launch(const std::vector<std::string>& argv,
+                             std::map<std::string, std::string> extra) const {
+    std::map<std::string, std::string> env = environment();
+    for (auto& [key, value] : extra)
+        env[key] = value;
+    return Process(argv, env);
+}
+
+std::string GnomeSession::run(const std::string& command) const {
+    // env takes every -u before the first assignment.
+    std::string unset, set;
+    for (const auto& [key, value] : environment()) {
+        if (value.empty()) {
+            unset += "-u " + key + " ";
+        } else {
+            set += key + "=" + quoted(value) + " ";
+        }
+    }
+    return command_output("env " + unset + set + "sh -c " + quoted(command));
+}
+
+std::string GnomeSession::eval(const std::string& script) const {
+    const std::string printed =
+        run("gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m "
+            "org.gnome.Shell.Eval " +
+            quoted(script));
+    const auto result = eval_result(printed);
+    if (!result) throw std::runtime_error("the shell could not run " + script + ": " + printed);
+    return *result;
+}
+
+void GnomeSession::move_pointer(double x, double y) const {
+    eval("global._tintoraPointer.notify_absolute_motion(imports.gi.GLib.get_monotonic_time(), " +
+         std::to_string(x) + ", " + std::to_string(y) + "); 1");
+}
+
+void GnomeSession::click() const {
+    eval(R"js(
+        const Clutter = imports.gi.Clutter;
+        const now = imports.gi.GLib.get_monotonic_time();
+        global._tintoraPointer.notify_button(now, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
+        global._tintoraPointer.notify_button(now + 20000, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED);
+        1)js");
+}
+
+void GnomeSession::press_key(const std::string& name, bool control) const {
+    std::string script =
+        "const Clutter = imports.gi.Clutter;"
+        "const now = imports.gi.GLib.get_monotonic_time();"
+        "const k = global._tintoraKeyboard;";
+    if (control) script += "k.notify_keyval(now, Clutter.KEY_Control_L, Clutter.KeyState.PRESSED);";
+    script += "k.notify_keyval(now + 1000, Clutter.KEY_" + name +
+              ", Clutter.KeyState.PRESSED);"
+              "k.notify_keyval(now + 2000, Clutter.KEY_" +
+              name + ", Clutter.KeyState.RELEASED);";
+    if (control) {
+        script += "k.notify_keyval(now + 3000, Clutter.KEY_Control_L, Clutter.KeyState.RELEASED);";
+    }
+    eval(script + "1");
+}
+
+GnomeSession::Rect GnomeSession::monitor(int index) const {
+    const auto parts =
+        numbers(eval("const r = global.display.get_monitor_geometry(" + std::to_string(index) +
+                     "); [r.x, r.y, r.width, r.height].join(',')"));
+    return {parts.at(0), parts.at(1), parts.at(2), parts.at(3)};
+}
+
+std::optional<GnomeSession::Rect> GnomeSession::window(const std::string& prefix) const {
+    const std::string found = eval(
+        "const w = global.get_window_actors().map(a => a.meta_window).find(w => "
+        "(w.get_title() || '').startsWith(" +
+        js_string(prefix) +
+        ")); w ? (r => [r.x, r.y, r.width, r.height].join(','))(w.get_frame_rect()) : ''");
+    if (found.empty()) return std::nullopt;
+    const auto parts = numbers(found);
+    return Rect{parts.at(0), parts.at(1), parts.at(2), parts.at(3)};
+}
+
+std::vector<std::string> GnomeSession::window_titles() const {
+    const std::string list =
+        eval("global.get_window_actors().map(a => a.meta_window.get_title()).join('\\n')");
+    std::vector<std::string> titles;
+    std::stringstream in(list);
+    std::string title;
+    while (std::getline(in, title))
+        titles.push_back(title);
+    return titles;
+}
+
+void GnomeSession::close_window(const std::string& prefix) const {
+    eval(
+        "const w = global.get_window_actors().map(a => a.meta_window).find(w => "
+        "(w.get_title() || '').startsWith(" +
+        js_string(prefix) + ")); if (w) w.delete(global.get_current_time()); 1");
+}
+
+Picture GnomeSession::capture(int x, int y, int width, int height) const {
+    // The shell takes its areas in units of its own scale (physical pixels
+    // divided by an integer scale) and answers with physical pixels.
+    const int units = std::floor(scale_) == scale_ ? static_cast<int>(scale_) : 1;
+    const int left = x / units, top = y / units;
+    const int across = (x + width + units - 1) / units - left;
+    const int down = (y + height + units - 1) / units - top;
+    const std::string path = root_ + "/capture.png";
+    std::string printed;
+    QImage image;
+    // The shell refuses screenshots while it is still starting up, and now
+    // and then when busy: the next try succeeds.
+    eventually([&] {
+        fs::remove(path);
+        printed =
+            run("gdbus call --session -d org.gnome.Shell.Screenshot -o /org/gnome/Shell/Screenshot "
+                "-m org.gnome.Shell.Screenshot.ScreenshotArea " +
+                std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(across) +
+                " " + std::to_string(down) + " false " + path + " 2>&1");
+        image = QImage(QString::fromStdString(path));
+        return !image.isNull();
+    });
+    if (image.isNull()) throw std::runtime_error("the shell took no screenshot: " + printed);
+    image = image.convertToFormat(QImage::Format_RGB32)
+                .copy(x - left * units, y - top * units, width, height);
+    Picture picture;
+    picture.width = image.width();
+    picture.height = image.height();
+    for (int row = 0; row < image.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        for (int column = 0; column < image.width(); ++column)
+            picture.pixels.push_back(
+                {qRed(line[column]), qGreen(line[column]), qBlue(line[column])});
+    }
+    return picture;
+}
+
+Rgb GnomeSession::pattern_color(int i, int j) {
+    // Every pixel of a pattern up to 4096 x 4096 has its own color.
+    return {i & 0xFF, j & 0xFF, ((i >> 8) & 0x0F) | ((j >> 8) & 0x0F) << 4};
+}
+
+void GnomeSession::show_pattern(int x, int y, int width, int height) const {
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    eval(R"js(
+        const {Clutter, Cogl, GLib} = imports.gi;
+        const w = )js" +
+         w + R"js(, h = )js" + h + R"js(;
+        const data = new Uint8Array(w * h * 3);
+        for (let j = 0; j < h; j++) for (let i = 0; i < w; i++) {
+            const at = (j * w + i) * 3;
+            data[at] = i & 255; data[at + 1] = j & 255;
+            data[at + 2] = ((i >> 8) & 15) | (((j >> 8) & 15) << 4);
+        }
+        const image = new Clutter.Image();
+        image.set_data(data, Cogl.PixelFormat.RGB_888, w, h, w * 3);
+        const scale = global.display.get_monitor_scale(0);
+        const framebuffer = global.backend.get_monitor_manager().get_layout_mode ?
+            global.backend.get_monitor_manager().get_layout_mode() === 1 : false;
+        const units = framebuffer ? scale : 1;
+        const actor = new Clutter.Actor({x: )js" +
+         std::to_string(x) + R"js( / units, y: )js" + std::to_string(y) +
+         R"js( / units, width: w / units, height: h / units});
+        actor.set_content(image);
+        actor.set_content_scaling_filters(Clutter.ScalingFilter.NEAREST, Clutter.ScalingFilter.NEAREST);
+        if (global._tintoraPattern) global._tintoraPattern.destroy();
+        global._tintoraPattern = actor;
+        Main.layoutManager._backgroundGroup.add_child(actor);
+        1)js");
+}
+
+bool GnomeSession::sharing_indicator() const {
+    return eval(
+               "const i = Main.panel.statusArea.screenSharing; "
+               "(i && i.visible) ? 'shown' : 'hidden'") == "shown";
+}
+
+std::string GnomeSession::clipboard() const {
+    eval(R"js(
+        const St = imports.gi.St;
+        global._tintoraClipboard = null;
+        St.Clipboard.get_default().get_text(St.ClipboardType.CLIPBOARD,
+            (c, text) => { global._tintoraClipboard = text === null ? '' : text; });
+        1)js");
+    std::string text;
+    eventually([&] {
+        text = eval("global._tintoraClipboard === null ? '\\u0001' : global._tintoraClipboard");
+        return text != "\\u0001" && text != "\x01";
+    });
+    return text;
+}
+
+void GnomeSession::set_clipboard(const std::string& text) const {
+    eval("imports.gi.St.Clipboard.get_default().set_text(imports.gi.St.ClipboardType.CLIPBOARD, " +
+         js_string(text) + "); 1");
+}
+
+pid_t GnomeSession::shell_pid() const {
+    return static_cast<pid_t>(std::stoi(eval("imports.gi.Gio.Credentials.new().get_unix_pid()")));
+}
