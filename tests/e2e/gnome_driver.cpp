@@ -24,7 +24,7 @@ bool black(const Rgb& color) {
 }
 
 // The swatch, black at start and 140 x 105 units: its top-left corner in a
-// capture of the window.
+// capture of the window, `units` pixels to a window unit.
 std::optional<std::pair<int, int>> swatch_corner(const Picture& window, double units) {
     const int wide = static_cast<int>(140 * units) - 1, high = static_cast<int>(105 * units) - 1;
     for (int y = 0; y + high < window.height; ++y) {
@@ -46,7 +46,8 @@ std::optional<std::pair<int, int>> swatch_corner(const Picture& window, double u
 GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::string> env,
                            std::vector<std::string> argv)
     : session_(session), process_(session.launch(argv, std::move(env))) {
-    units_ = session.scale() == std::floor(session.scale()) ? session.scale() : 1.0;
+    units_ = session.scale() / session.stage_scale();
+    const double pixels = session.stage_scale();
     // A new window may stand elsewhere for a moment before the shell places
     // it: wait for the same frame twice running, with the black swatch in it.
     std::optional<GnomeSession::Rect> last;
@@ -57,11 +58,15 @@ GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::str
                               frame->width == last->width && frame->height == last->height;
             last = frame;
             if (!same) return false;
-            const auto corner = swatch_corner(
-                session_.capture(frame->x, frame->y, frame->width, frame->height), units_);
+            const int left = static_cast<int>(std::lround(frame->x * pixels));
+            const int top = static_cast<int>(std::lround(frame->y * pixels));
+            const auto corner =
+                swatch_corner(session_.capture(left, top, static_cast<int>(frame->width * pixels),
+                                               static_cast<int>(frame->height * pixels)),
+                              session.scale());
             if (!corner) return false;
-            corner_x_ = corner->first - 20 * units_;
-            corner_y_ = corner->second - 25 * units_;
+            corner_x_ = (left + corner->first) / pixels - frame->x - 20 * units_;
+            corner_y_ = (top + corner->second) / pixels - frame->y - 25 * units_;
             return true;
         },
         90s);
@@ -83,7 +88,10 @@ void GnomeTintora::click(const double (&spot)[2]) const {
 
 Rgb GnomeTintora::swatch() const {
     const Point point = at(spot::swatch);
-    return session_.capture(static_cast<int>(point.x), static_cast<int>(point.y), 1, 1).at(0, 0);
+    const double pixels = session_.stage_scale();
+    return session_
+        .capture(static_cast<int>(point.x * pixels), static_cast<int>(point.y * pixels), 1, 1)
+        .at(0, 0);
 }
 
 ::testing::AssertionResult GnomeTintora::swatch_becomes(Rgb color) const {

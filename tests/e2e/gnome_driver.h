@@ -50,8 +50,8 @@ class GnomeTintora {
 
     GnomeSession& session_;
     Process process_;
-    // Stage units per window unit, and the controls area's corner from the
-    // window frame's, in stage units.
+    // Stage units per window unit (or per unit of the share dialog), and
+    // the controls area's corner from the window frame's, in stage units.
     double units_ = 1;
     double corner_x_ = 0, corner_y_ = 0;
 };

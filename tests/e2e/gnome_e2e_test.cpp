@@ -21,7 +21,7 @@ class GnomeE2E : public ::testing::Test {
 // pattern one to one, or a sample one pixel off could pass.
 ::testing::AssertionResult follows_to(const GnomeSession& session, const GnomeTintora& app, int x,
                                       int y) {
-    session.move_pointer(x, y);
+    session.point_at_pixel(x, y);
     const Rgb truth = session.capture(x, y, 1, 1).at(0, 0);
     if (truth != GnomeSession::pattern_color(x, y)) {
         return ::testing::AssertionFailure()
@@ -33,12 +33,12 @@ class GnomeE2E : public ::testing::Test {
     return shown;
 }
 
-class GnomeScales : public GnomeE2E, public ::testing::WithParamInterface<int> {};
+class GnomeScales : public GnomeE2E, public ::testing::WithParamInterface<double> {};
 
 TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
-    const int scale = GetParam();
-    const int width = 1024 * scale, height = 768 * scale;
-    GnomeSession session({{{width, height}}, double(scale)});
+    const double scale = GetParam();
+    const int width = static_cast<int>(1024 * scale), height = static_cast<int>(768 * scale);
+    GnomeSession session({{{width, height}}, scale});
     session.show_pattern(0, 0, width, height);
     GnomeTintora app(session);
     ASSERT_TRUE(app.start_picking_and_see_dialog());
@@ -57,7 +57,7 @@ TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
         {width / 3 + 2, height * 2 / 3 + 1},
         {width / 5, height - 2},
         {width - 2, height * 3 / 4},
-        {7, 500 * scale + 1},
+        {7, static_cast<int>(500 * scale) + 1},
     };
     for (const auto& [x, y] : points)
         ASSERT_TRUE(follows_to(session, app, x, y));
@@ -77,7 +77,7 @@ TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
     bool dialog = false;
     const auto follows = waited_for("the swatch to follow again", [&] {
         dialog = dialog || session.window(share_dialog).has_value();
-        session.move_pointer(width / 2 + 3, height - 5);
+        session.point_at_pixel(width / 2 + 3, height - 5);
         return app.swatch() == session.capture(width / 2 + 3, height - 5, 1, 1).at(0, 0);
     });
     EXPECT_TRUE(follows);
@@ -88,7 +88,10 @@ TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
     EXPECT_EQ(app.close(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, GnomeScales, ::testing::Values(1, 2),
-                         [](const auto& info) { return "scale" + std::to_string(info.param); });
+// 1.5 is mutter's scaled framebuffer: a logical layout, drawn at 1.5.
+INSTANTIATE_TEST_SUITE_P(Scales, GnomeScales, ::testing::Values(1.0, 2.0, 1.5),
+                         [](const auto& info) {
+                             return "scale" + std::to_string(static_cast<int>(info.param * 10));
+                         });
 
 }  // namespace

@@ -205,8 +205,40 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
         global._tintoraKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
         Main.overview.hide();
         1)js");
+    if (fractional) apply_fractional_scale(options);
     move_pointer(1, 1);
     start_session_manager();
+}
+
+void GnomeSession::apply_fractional_scale(const GnomeSessionOptions& options) {
+    // Scaled framebuffers take a fractional scale through the display
+    // configuration, one monitor beside the next.
+    std::string monitors;
+    int x = 0;
+    for (std::size_t i = 0; i < options.monitors.size(); ++i) {
+        const GnomeMonitor& monitor = options.monitors[i];
+        if (i) monitors += ", ";
+        monitors += "(" + std::to_string(x) + ", 0, " + std::to_string(options.scale) +
+                    ", uint32 0, " + (i ? "false" : "true") + ", [('Meta-" + std::to_string(i) +
+                    "', '" + std::to_string(monitor.width) + "x" + std::to_string(monitor.height) +
+                    "@60.000', @a{sv} {})])";
+        x += static_cast<int>(std::lround(monitor.width / options.scale));
+    }
+    const std::string state = run(
+        "gdbus call --session -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig "
+        "-m org.gnome.Mutter.DisplayConfig.GetCurrentState");
+    const std::string serial =
+        state.substr(state.find("uint32 ") + 7, state.find(',') - state.find("uint32 ") - 7);
+    const std::string printed = run(
+        "gdbus call --session -d org.gnome.Mutter.DisplayConfig -o /org/gnome/Mutter/DisplayConfig "
+        "-m org.gnome.Mutter.DisplayConfig.ApplyMonitorsConfig " +
+        serial + " 1 \"[" + monitors + "]\" \"@a{sv} {}\" 2>&1");
+    if (!eventually([&] {
+            return std::abs(std::stod(eval("global.display.get_monitor_scale(0)")) -
+                            options.scale) < 1e-6;
+        })) {
+        throw std::runtime_error("mutter did not take the scale: " + printed);
+    }
 }
 
 void GnomeSession::start_session_manager() {
@@ -305,6 +337,13 @@ void GnomeSession::move_pointer(double x, double y) const {
          std::to_string(x) + ", " + std::to_string(y) + "); 1");
 }
 
+void GnomeSession::point_at_pixel(int x, int y) const {
+    // mutter draws the pointer, and reports it in screen casts, at its
+    // position rounded to the nearest pixel: a pointer half-way between two
+    // pixels shows on either. The tests point at a pixel's corner exactly.
+    move_pointer(x / stage_scale(), y / stage_scale());
+}
+
 void GnomeSession::click() const {
     eval(R"js(
         const Clutter = imports.gi.Clutter;
@@ -368,9 +407,11 @@ void GnomeSession::close_window(const std::string& prefix) const {
 
 Picture GnomeSession::capture(int x, int y, int width, int height) const {
     // The shell takes its areas in units of its own scale (physical pixels
-    // divided by an integer scale) and answers with physical pixels.
-    const int units = std::floor(scale_) == scale_ ? static_cast<int>(scale_) : 1;
-    const int left = x / units, top = y / units;
+    // divided by an integer scale) and answers with physical pixels. With a
+    // fractional scale its units split pixels, so the whole screen is taken.
+    const bool whole = stage_scale() != 1.0;
+    const int units = whole ? 1 : static_cast<int>(scale_);
+    const int left = whole ? 0 : x / units, top = whole ? 0 : y / units;
     const int across = (x + width + units - 1) / units - left;
     const int down = (y + height + units - 1) / units - top;
     const std::string path = root_ + "/capture.png";
@@ -380,11 +421,14 @@ Picture GnomeSession::capture(int x, int y, int width, int height) const {
     // and then when busy: the next try succeeds.
     eventually([&] {
         fs::remove(path);
+        const std::string area = whole ? "Screenshot false false "
+                                       : "ScreenshotArea " + std::to_string(left) + " " +
+                                             std::to_string(top) + " " + std::to_string(across) +
+                                             " " + std::to_string(down) + " false ";
         printed =
             run("gdbus call --session -d org.gnome.Shell.Screenshot -o /org/gnome/Shell/Screenshot "
-                "-m org.gnome.Shell.Screenshot.ScreenshotArea " +
-                std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(across) +
-                " " + std::to_string(down) + " false " + path + " 2>&1");
+                "-m org.gnome.Shell.Screenshot." +
+                area + path + " 2>&1");
         image = QImage(QString::fromStdString(path));
         return !image.isNull();
     });
@@ -422,10 +466,8 @@ void GnomeSession::show_pattern(int x, int y, int width, int height) const {
         }
         const image = new Clutter.Image();
         image.set_data(data, Cogl.PixelFormat.RGB_888, w, h, w * 3);
-        const scale = global.display.get_monitor_scale(0);
-        const framebuffer = global.backend.get_monitor_manager().get_layout_mode ?
-            global.backend.get_monitor_manager().get_layout_mode() === 1 : false;
-        const units = framebuffer ? scale : 1;
+        const units = )js" +
+         std::to_string(stage_scale()) + R"js(;
         const actor = new Clutter.Actor({x: )js" +
          std::to_string(x) + R"js( / units, y: )js" + std::to_string(y) +
          R"js( / units, width: w / units, height: h / units});

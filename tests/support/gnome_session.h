@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,8 @@ class GnomeSession {
     // Positions are in the stage's units: physical pixels, or logical ones
     // when the scale is fractional.
     void move_pointer(double x, double y) const;
+    // Puts the pointer's hotspot on physical pixel x, y.
+    void point_at_pixel(int x, int y) const;
     void click() const;
     // A key by its keysym name ("s", "Escape"), optionally with Control.
     void press_key(const std::string& name, bool control = false) const;
@@ -63,7 +66,7 @@ class GnomeSession {
     std::optional<Rect> window(const std::string& prefix) const;
     std::vector<std::string> window_titles() const;
     void close_window(const std::string& prefix) const;
-    // A region of the stage, as the shell paints it (physical pixels).
+    // A region of the screen in physical pixels, as the shell paints it.
     Picture capture(int x, int y, int width, int height) const;
     // Shows `width` x `height` physical pixels at x, y, one per physical
     // pixel, above the background: pixel (i, j) gets color(i, j), packed
@@ -76,11 +79,14 @@ class GnomeSession {
     std::string clipboard() const;
     void set_clipboard(const std::string& text) const;
     double scale() const { return scale_; }
+    // Physical pixels per stage unit: the scale where it is fractional.
+    double stage_scale() const { return std::floor(scale_) == scale_ ? 1.0 : scale_; }
     const std::string& root() const { return root_; }
     pid_t shell_pid() const;
 
   private:
     void start_session_manager();
+    void apply_fractional_scale(const GnomeSessionOptions& options);
 
     std::string root_;
     double scale_;
