@@ -139,7 +139,9 @@ std::string GnomeTintora::copy_field(const double (&spot)[2]) const {
     if (!eventually([&] {
             last = frame;
             frame = session_.window(share_dialog);
-            return frame && last && frame->x == last->x && frame->y == last->y;
+            // It is first mapped empty at the corner, then sized and placed.
+            return frame && last && frame->width > 0 && frame->x == last->x &&
+                   frame->y == last->y && frame->width == last->width;
         })) {
         return ::testing::AssertionFailure() << "the share dialog never settled";
     }

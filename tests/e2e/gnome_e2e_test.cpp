@@ -33,6 +33,12 @@ class GnomeE2E : public ::testing::Test {
     return shown;
 }
 
+std::string hex_of(const Rgb& color) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", color.red, color.green, color.blue);
+    return hex;
+}
+
 class GnomeScales : public GnomeE2E, public ::testing::WithParamInterface<double> {};
 
 TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
@@ -68,9 +74,7 @@ TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
     EXPECT_EQ(app.copy_field(red_field), std::to_string(last.red));
     EXPECT_EQ(app.copy_field(green_field), std::to_string(last.green));
     EXPECT_EQ(app.copy_field(blue_field), std::to_string(last.blue));
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", last.red, last.green, last.blue);
-    EXPECT_EQ(app.copy_field(hex_field), hex);
+    EXPECT_EQ(app.copy_field(hex_field), hex_of(last));
 
     // The second picking of the run shares at once, with no dialog.
     app.click(pick_button);
@@ -93,5 +97,75 @@ INSTANTIATE_TEST_SUITE_P(Scales, GnomeScales, ::testing::Values(1.0, 2.0, 1.5),
                          [](const auto& info) {
                              return "scale" + std::to_string(static_cast<int>(info.param * 10));
                          });
+
+TEST_F(GnomeE2E, DecliningTheShareDialogOpensTheDesktopsOwnPicker) {
+    GnomeSession session;
+    session.show_pattern(0, 0, 1024, 768);
+    GnomeTintora app(session);
+    ASSERT_TRUE(app.start_picking_and_see_dialog());
+    ASSERT_TRUE(app.decline_sharing());
+    // The shell's one-shot picker takes, on a click, the color it last read
+    // under the pointer; the click waits until that is the pixel's own.
+    const Rgb picked = GnomeSession::pattern_color(300, 600);
+    EXPECT_TRUE(waited_for("the shell's picker to read the pixel under the pointer", [&] {
+        session.point_at_pixel(300, 600);
+        return session.picker_color() == picked;
+    }));
+    session.click();
+    EXPECT_TRUE(app.swatch_becomes(picked));
+    EXPECT_EQ(app.copy_field(hex_field), hex_of(picked));
+    EXPECT_FALSE(session.sharing_indicator());
+}
+
+TEST_F(GnomeE2E, AStreamLostWhilePickingKeepsTheLastSample) {
+    GnomeSession session;
+    session.show_pattern(0, 0, 1024, 768);
+    GnomeTintora app(session);
+    ASSERT_TRUE(app.start_picking_and_see_dialog());
+    ASSERT_TRUE(app.share(1));
+    ASSERT_TRUE(follows_to(session, app, 100, 700));
+    // As the user does with the indicator's stop button.
+    session.eval("Main.panel.statusArea.screenSharing._stopSharing(); 1");
+    EXPECT_TRUE(
+        waited_for("the sharing indicator to go", [&] { return !session.sharing_indicator(); }));
+    session.point_at_pixel(900, 700);
+    // Picking goes on without a pixel: the swatch keeps the last sample.
+    session.point_at_pixel(901, 701);
+    EXPECT_EQ(app.swatch(), GnomeSession::pattern_color(100, 700));
+    EXPECT_TRUE(app.process().running());
+    app.press_key("s");
+    EXPECT_EQ(app.copy_field(hex_field), hex_of(GnomeSession::pattern_color(100, 700)));
+    // A new picking shares anew.
+    app.click(pick_button);
+    EXPECT_TRUE(waited_for("a sample after sharing anew", [&] {
+        if (session.window(share_dialog) && !app.share(1)) return false;
+        session.point_at_pixel(500, 650);
+        return app.swatch() == GnomeSession::pattern_color(500, 650);
+    }));
+    EXPECT_EQ(app.close(), 0);
+}
+
+TEST_F(GnomeE2E, ReadsTheMonitorThatHoldsThePointer) {
+    // Two monitors side by side, one pattern across both.
+    GnomeSession session({{{1024, 768}, {800, 600}}});
+    const GnomeSession::Rect second = session.monitor(1);
+    ASSERT_EQ(second.x, 1024);
+    session.show_pattern(0, 0, second.x + second.width, 768);
+    GnomeTintora app(session);
+    ASSERT_TRUE(app.start_picking_and_see_dialog());
+    ASSERT_TRUE(app.share(2));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1100, 500},
+                                                               {600, 700},
+                                                               {1023, 599},
+                                                               {1024, 599},
+                                                               {1824 - 1, 600 - 1},
+                                                               {1024, 100},
+                                                               {1023, 100},
+                                                               {0, 767}}) {
+        EXPECT_TRUE(follows_to(session, app, x, y));
+    }
+    app.press_key("s");
+    EXPECT_EQ(app.copy_field(hex_field), hex_of(GnomeSession::pattern_color(0, 767)));
+}
 
 }  // namespace

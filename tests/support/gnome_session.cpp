@@ -345,12 +345,14 @@ void GnomeSession::point_at_pixel(int x, int y) const {
 }
 
 void GnomeSession::click() const {
-    eval(R"js(
-        const Clutter = imports.gi.Clutter;
-        const now = imports.gi.GLib.get_monotonic_time();
-        global._tintoraPointer.notify_button(now, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
-        global._tintoraPointer.notify_button(now + 20000, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED);
-        1)js");
+    // Pressed and released in two calls, so that the shell handles the press
+    // before the release comes, as with a real button.
+    for (const char* state : {"PRESSED", "RELEASED"}) {
+        eval(std::string(
+                 "global._tintoraPointer.notify_button(imports.gi.GLib.get_monotonic_time(), "
+                 "imports.gi.Clutter.BUTTON_PRIMARY, imports.gi.Clutter.ButtonState.") +
+             state + "); 1");
+    }
 }
 
 void GnomeSession::press_key(const std::string& name, bool control) const {
@@ -477,6 +479,24 @@ void GnomeSession::show_pattern(int x, int y, int width, int height) const {
         global._tintoraPattern = actor;
         Main.layoutManager._backgroundGroup.add_child(actor);
         1)js");
+}
+
+std::optional<Rgb> GnomeSession::picker_color() const {
+    const std::string color = eval(R"js(
+        const find = (actor) => {
+            if (actor._pickColor) return actor;
+            for (const child of actor.get_children()) {
+                const found = find(child);
+                if (found) return found;
+            }
+            return null;
+        };
+        const picker = find(global.stage);
+        picker && picker._color ?
+            [picker._color.red, picker._color.green, picker._color.blue].join(',') : '')js");
+    if (color.empty()) return std::nullopt;
+    const auto parts = numbers(color);
+    return Rgb{parts.at(0), parts.at(1), parts.at(2)};
 }
 
 bool GnomeSession::sharing_indicator() const {

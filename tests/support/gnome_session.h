@@ -74,6 +74,9 @@ class GnomeSession {
     void show_pattern(int x, int y, int width, int height) const;
     // The pattern's color at its pixel i, j.
     static Rgb pattern_color(int i, int j);
+    // The color the shell's one-shot picker (the desktop portal's PickColor)
+    // would take on a click, or nothing while it is not open.
+    std::optional<Rgb> picker_color() const;
     // What the top bar's screen-sharing indicator shows.
     bool sharing_indicator() const;
     std::string clipboard() const;
