@@ -3,7 +3,11 @@
 // share dialog accepted or declined as a user would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "e2e/gnome_driver.h"
+#include "support/trace.h"
 
 namespace {
 
@@ -143,6 +147,46 @@ TEST_F(GnomeE2E, AStreamLostWhilePickingKeepsTheLastSample) {
         return app.swatch() == GnomeSession::pattern_color(500, 650);
     }));
     EXPECT_EQ(app.close(), 0);
+}
+
+// Traced through two pickings and a close: Tintora writes no file, starts no
+// process and connects to nothing but the compositor and the buses; the
+// screen cast reaches it through the portal's descriptor.
+TEST_F(GnomeE2E, WritesNothingStartsNothingAndEndsWithZero) {
+    GnomeSession session;
+    session.show_pattern(0, 0, 1024, 768);
+    const std::string trace = session.root() + "/trace.txt";
+    const std::string wrapper = session.root() + "/traced-tintora";
+    std::ofstream(wrapper) << "#!/bin/sh\n" << traced_command(TINTORA_BINARY, trace) << "\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    GnomeTintora app(session, {}, {wrapper});
+    ASSERT_TRUE(app.start_picking_and_see_dialog());
+    ASSERT_TRUE(app.share(1));
+    ASSERT_TRUE(follows_to(session, app, 400, 600));
+    app.press_key("s");
+    app.click(pick_button);
+    ASSERT_TRUE(follows_to(session, app, 401, 600));
+    app.press_key("s");
+    EXPECT_TRUE(
+        waited_for("the sharing indicator to go", [&] { return !session.sharing_indicator(); }));
+    EXPECT_EQ(app.close(), 0);
+
+    const TraceFindings found = read_trace(trace);
+    ASSERT_TRUE(found.read);
+    for (const std::string& path : found.written)
+        EXPECT_EQ(path, "/dev/null");
+    for (const std::string& kind : found.socket_kinds)
+        EXPECT_EQ(kind, "AF_UNIX");
+    for (const std::string& path : found.connected) {
+        const bool compositor = path.find("/wayland-gnome") != std::string::npos;
+        const bool bus = path.find("bus") != std::string::npos;
+        // PipeWire names the stream's user: a name-service look-up.
+        const bool user_lookup = path == "/var/run/nscd/socket";
+        EXPECT_TRUE(compositor || bus || user_lookup) << path;
+    }
+    EXPECT_TRUE(found.changed.empty()) << found.changed.front();
+    EXPECT_TRUE(found.processes.empty()) << found.processes.front();
+    EXPECT_EQ(found.programs, 1);
 }
 
 TEST_F(GnomeE2E, ReadsTheMonitorThatHoldsThePointer) {
