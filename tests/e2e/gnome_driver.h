@@ -46,6 +46,8 @@ class GnomeTintora {
 
   private:
     ::testing::AssertionResult click_in_dialog(double x, double y) const;
+    // A pixel of the share dialog, at a point in its own units.
+    Rgb dialog_pixel(double x, double y) const;
     ::testing::AssertionResult is_active() const;
 
     GnomeSession& session_;

@@ -49,6 +49,9 @@ struct Counts {
     std::uint64_t buffers = 0;  // every buffer received, frames or metadata only
     std::uint64_t frames = 0;   // those with a full frame
     std::uint64_t used = 0;     // buffers that a sample was taken from
+    // Buffers that came in one batch with a newer one, so that no sample
+    // could be taken between them.
+    std::uint64_t superseded = 0;
 };
 
 struct Screencast {

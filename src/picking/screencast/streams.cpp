@@ -144,7 +144,10 @@ void read_cursor_meta(Monitor& monitor, const spa_buffer& buffer) {
 void on_process(void* data) {
     auto& monitor = *static_cast<Monitor*>(data);
     Screencast& cast = *monitor.owner;
+    bool batch = false;
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(monitor.stream)) {
+        if (batch) ++cast.counts.superseded;
+        batch = true;
         ++cast.counts.buffers;
         cast.newest_buffer = cast.counts.buffers;
         cast.fresh = true;
