@@ -18,6 +18,12 @@ constexpr double first_monitor[] = {259, 176};
 constexpr double monitor_row = 54;
 constexpr double share_button[] = {472, 22};
 constexpr double cancel_button[] = {50, 22};
+// Left of a monitor row's name, inside the row.
+constexpr double row_edge = 36;
+
+bool is_white(const Rgb& color) {
+    return color.red >= 245 && color.green >= 245 && color.blue >= 245;
+}
 
 bool black(const Rgb& color) {
     return color == Rgb{0, 0, 0};
@@ -26,7 +32,9 @@ bool black(const Rgb& color) {
 // The swatch, black at start and 140 x 105 units: its top-left corner in a
 // capture of the window, `units` pixels to a window unit.
 std::optional<std::pair<int, int>> swatch_corner(const Picture& window, double units) {
-    const int wide = static_cast<int>(140 * units) - 1, high = static_cast<int>(105 * units) - 1;
+    // At a fractional scale an edge of it may fall inside a pixel, which is
+    // then blended: the solid part is at least a pixel narrower and lower.
+    const int wide = static_cast<int>(140 * units) - 2, high = static_cast<int>(105 * units) - 2;
     for (int y = 0; y + high < window.height; ++y) {
         for (int x = 0; x + wide < window.width; ++x) {
             if (black(window.at(x, y)) && black(window.at(x + wide, y)) &&
@@ -70,7 +78,15 @@ GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::str
             return true;
         },
         90s);
-    if (!settled) throw std::runtime_error("the Tintora window did not settle within 90 s");
+    if (!settled) {
+        std::string where = "no window of Tintora's";
+        if (last) {
+            where = "a window at " + std::to_string(last->x) + "," + std::to_string(last->y) + " " +
+                    std::to_string(last->width) + "x" + std::to_string(last->height) +
+                    ", with no black swatch found in it";
+        }
+        throw std::runtime_error("the Tintora window did not settle within 90 s: " + where);
+    }
 }
 
 GnomeTintora::Point GnomeTintora::at(const double (&spot)[2]) const {
@@ -127,9 +143,31 @@ std::string GnomeTintora::copy_field(const double (&spot)[2]) const {
 }
 
 ::testing::AssertionResult GnomeTintora::start_picking_and_see_dialog() const {
-    click(spot::pick_button);
-    return waited_for("the share dialog",
-                      [&] { return session_.window(share_dialog).has_value(); });
+    // A press that a busy machine lost is made again; a second press while
+    // picking changes nothing.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        click(spot::pick_button);
+        if (eventually([&] { return session_.window(share_dialog).has_value(); })) {
+            return ::testing::AssertionSuccess();
+        }
+    }
+    const Point pressed = at(spot::pick_button);
+    std::string titles;
+    for (const std::string& title : session_.window_titles())
+        titles += " \"" + title + "\"";
+    return ::testing::AssertionFailure()
+           << "no share dialog showed after three presses of Start Picking at " << pressed.x << ", "
+           << pressed.y << ", 30 s each; the windows:" << titles;
+}
+
+Rgb GnomeTintora::dialog_pixel(double x, double y) const {
+    const auto frame = session_.window(share_dialog);
+    if (!frame) return {};
+    const double pixels = session_.stage_scale();
+    return session_
+        .capture(static_cast<int>((frame->x + x * units_) * pixels),
+                 static_cast<int>((frame->y + y * units_) * pixels), 1, 1)
+        .at(0, 0);
 }
 
 ::testing::AssertionResult GnomeTintora::click_in_dialog(double x, double y) const {
@@ -153,21 +191,38 @@ std::string GnomeTintora::copy_field(const double (&spot)[2]) const {
 }
 
 ::testing::AssertionResult GnomeTintora::share(int monitors) const {
-    for (int i = 0; i < monitors; ++i) {
-        auto clicked = click_in_dialog(first_monitor[0], first_monitor[1] + i * monitor_row);
-        if (!clicked) return clicked;
+    // A click that a busy desktop lost is made again, but a row's click
+    // toggles it: each row is clicked until it shows as chosen (grey, where
+    // a row not chosen is white), then Share until the dialog goes.
+    for (int row = 0; row < monitors; ++row) {
+        const double y = first_monitor[1] + row * monitor_row;
+        const bool chosen = eventually([&] {
+            if (!click_in_dialog(first_monitor[0], y)) return false;
+            return eventually([&] { return !is_white(dialog_pixel(row_edge, y)); },
+                              std::chrono::seconds(5));
+        });
+        if (!chosen) {
+            return ::testing::AssertionFailure()
+                   << "monitor row " << row << " of the share dialog never showed as chosen";
+        }
     }
-    auto clicked = click_in_dialog(share_button[0], share_button[1]);
-    if (!clicked) return clicked;
-    return waited_for("the share dialog to go, sharing",
-                      [&] { return !session_.window(share_dialog); });
+    const bool shared = eventually([&] {
+        if (!session_.window(share_dialog)) return true;
+        click_in_dialog(share_button[0], share_button[1]);
+        return eventually([&] { return !session_.window(share_dialog); }, std::chrono::seconds(5));
+    });
+    if (shared) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the share dialog stayed after presses of Share";
 }
 
 ::testing::AssertionResult GnomeTintora::decline_sharing() const {
-    auto clicked = click_in_dialog(cancel_button[0], cancel_button[1]);
-    if (!clicked) return clicked;
-    return waited_for("the share dialog to go, declined",
-                      [&] { return !session_.window(share_dialog); });
+    const bool declined = eventually([&] {
+        if (!session_.window(share_dialog)) return true;
+        click_in_dialog(cancel_button[0], cancel_button[1]);
+        return eventually([&] { return !session_.window(share_dialog); }, std::chrono::seconds(5));
+    });
+    if (declined) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the share dialog stayed after presses of Cancel";
 }
 
 std::optional<int> GnomeTintora::close() {
