@@ -390,13 +390,15 @@ std::optional<GnomeSession::Rect> GnomeSession::window(const std::string& prefix
 }
 
 std::vector<std::string> GnomeSession::window_titles() const {
+    // Joined by a separator that no title of the tests' has.
     const std::string list =
-        eval("global.get_window_actors().map(a => a.meta_window.get_title()).join('\\n')");
+        eval("global.get_window_actors().map(a => a.meta_window.get_title()).join('|||')");
     std::vector<std::string> titles;
-    std::stringstream in(list);
-    std::string title;
-    while (std::getline(in, title))
-        titles.push_back(title);
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find("|||", start), list.size());
+        titles.push_back(list.substr(start, end - start));
+        start = end + 3;
+    }
     return titles;
 }
 

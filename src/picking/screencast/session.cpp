@@ -192,6 +192,8 @@ uint uint_property(const QVariantMap& properties, const char* name) {
 }  // namespace
 
 void ask_capabilities(Screencast& cast) {
+    if (cast.asking_capabilities) return;
+    cast.asking_capabilities = true;
     QDBusMessage call = QDBusMessage::createMethodCall(
         portal_service, portal_path, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("GetAll"));
@@ -201,6 +203,7 @@ void ask_capabilities(Screencast& cast) {
         watcher, &QDBusPendingCallWatcher::finished, &cast.session_events,
         [&cast](QDBusPendingCallWatcher* call) {
             call->deleteLater();
+            cast.asking_capabilities = false;
             const QDBusPendingReply<QVariantMap> reply = *call;
             const QVariantMap properties = reply.isValid() ? reply.value() : QVariantMap{};
             interface_version = int(uint_property(properties, "version"));
@@ -208,22 +211,25 @@ void ask_capabilities(Screencast& cast) {
                         (uint_property(properties, "AvailableSourceTypes") & monitor_sources);
             if (!cast.wants_cast) return;
             cast.wants_cast = false;
-            begin_cast(cast);
+            if (*cast.live) {
+                create_session(cast);
+            } else {
+                begin_one_shot(cast);
+            }
         });
 }
 
 void begin_cast(Screencast& cast) {
     cast.phase = Phase::asking;
-    if (!cast.live) {
-        // The portal has not said yet what it offers: ask once it has.
-        cast.wants_cast = true;
+    if (cast.live && *cast.live) {
+        create_session(cast);
         return;
     }
-    if (!*cast.live) {
-        begin_one_shot(cast);
-        return;
-    }
-    create_session(cast);
+    // Not known to offer casts: ask, and again at each picking until it
+    // does. A portal still starting up when we first asked (its desktop's
+    // backend not yet there) offers no screen casts until it has started.
+    cast.wants_cast = true;
+    ask_capabilities(cast);
 }
 
 void end_cast(Screencast& cast) {

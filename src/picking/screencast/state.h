@@ -60,6 +60,7 @@ struct Screencast {
     std::optional<bool> live;
     Phase phase = Phase::idle;
     bool wants_cast = false;  // picking began before the portal said
+    bool asking_capabilities = false;
     int tokens = 0;
     PortalRequest pending;
     PortalAnswer session_events;
