@@ -157,7 +157,8 @@ std::string GnomeTintora::copy_field(const double (&spot)[2]) const {
         titles += " \"" + title + "\"";
     return ::testing::AssertionFailure()
            << "no share dialog showed after three presses of Start Picking at " << pressed.x << ", "
-           << pressed.y << ", 30 s each; the windows:" << titles;
+           << pressed.y << ", 30 s each; the windows:" << titles
+           << (session_.picker_color() ? "; the shell's one-shot picker is open" : "");
 }
 
 Rgb GnomeTintora::dialog_pixel(double x, double y) const {
