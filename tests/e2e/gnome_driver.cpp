@@ -41,7 +41,10 @@ std::optional<std::pair<int, int>> swatch_corner(const Picture& window, double u
                 black(window.at(x, y + high)) && black(window.at(x + wide, y + high)) &&
                 black(window.at(x + wide / 2, y + high / 2)) &&
                 (x == 0 || !black(window.at(x - 1, y + high / 2))) &&
-                (y == 0 || !black(window.at(x + wide / 2, y - 1)))) {
+                (y == 0 || !black(window.at(x + wide / 2, y - 1))) &&
+                // No bigger black: a window not painted yet is black too.
+                x + wide + 3 < window.width && !black(window.at(x + wide + 3, y + high / 2)) &&
+                y + high + 3 < window.height && !black(window.at(x + wide / 2, y + high + 3))) {
                 return std::pair{x, y};
             }
         }

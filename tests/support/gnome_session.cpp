@@ -258,6 +258,19 @@ void GnomeSession::start_session_manager() {
         },
         60s);
     if (!linked) throw std::runtime_error("WirePlumber did not start within 60 s");
+    // A desktop starts its portal with the session. Started later by the
+    // first program that asks, on a busy machine, the portal may give up
+    // waiting for GNOME's backend and then offers neither screen casts nor
+    // the picker for the rest of the session.
+    const bool portal = eventually(
+        [&] {
+            return run("gdbus call --session -d org.freedesktop.portal.Desktop -o "
+                       "/org/freedesktop/portal/desktop -m org.freedesktop.DBus.Properties.Get "
+                       "org.freedesktop.portal.ScreenCast AvailableCursorModes 2>/dev/null")
+                       .find("uint32") != std::string::npos;
+        },
+        120s);
+    if (!portal) throw std::runtime_error("the desktop portal offered no screen casts in 120 s");
 }
 
 GnomeSession::~GnomeSession() {
