@@ -62,6 +62,7 @@ GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::str
     // A new window may stand elsewhere for a moment before the shell places
     // it: wait for the same frame twice running, with the black swatch in it.
     std::optional<GnomeSession::Rect> last;
+    int repeats = 0;
     const bool settled = eventually(
         [&] {
             const auto frame = session_.window(window_title);
@@ -75,10 +76,19 @@ GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::str
                 swatch_corner(session_.capture(left, top, static_cast<int>(frame->width * pixels),
                                                static_cast<int>(frame->height * pixels)),
                               session.scale());
-            if (!corner) return false;
-            corner_x_ = (left + corner->first) / pixels - frame->x - 20 * units_;
-            corner_y_ = (top + corner->second) / pixels - frame->y - 25 * units_;
-            return true;
+            if (!corner) {
+                repeats = 0;
+                return false;
+            }
+            // Qt may lay the window out again once shown (the menu bar
+            // comes late on a busy machine, moving everything below it):
+            // the swatch must stand still for three looks running.
+            const double x = (left + corner->first) / pixels - frame->x - 20 * units_;
+            const double y = (top + corner->second) / pixels - frame->y - 25 * units_;
+            repeats = x == corner_x_ && y == corner_y_ ? repeats + 1 : 0;
+            corner_x_ = x;
+            corner_y_ = y;
+            return repeats >= 2;
         },
         90s);
     if (!settled) {
