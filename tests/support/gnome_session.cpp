@@ -104,15 +104,19 @@ std::vector<int> numbers(const std::string& text) {
 
 std::optional<std::string> gnome_session_unavailable() {
     if (geteuid() != 0) return "the GNOME session needs root for its mount namespace";
-    for (const char* program : {"/usr/bin/gnome-shell", "/usr/bin/pipewire", "/usr/bin/wireplumber",
-                                "/usr/libexec/xdg-desktop-portal-gnome", "/usr/bin/gdbus",
-                                "/usr/bin/dbus-run-session", "/usr/bin/unshare"}) {
-        if (!fs::exists(program)) return std::string(program) + " is not installed";
-    }
     return std::nullopt;
 }
 
 GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.scale) {
+    // ./dev installs them all: a missing one is a fault of the set-up, not a
+    // reason to skip.
+    for (const char* program :
+         {"/usr/bin/gnome-shell", "/usr/bin/pipewire", "/usr/bin/wireplumber",
+          "/usr/libexec/xdg-desktop-portal-gnome", "/usr/bin/gdbus", "/usr/bin/pw-dump",
+          "/usr/bin/dbus-run-session", "/usr/bin/unshare"}) {
+        if (!fs::exists(program))
+            throw std::runtime_error(std::string(program) + " is not installed");
+    }
     char pattern[] = "/tmp/tintora-gnome-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("cannot make the session's folder");
     root_ = pattern;
