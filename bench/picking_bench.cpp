@@ -15,6 +15,7 @@
 
 #include "app/application.h"
 #include "color/color_state.h"
+#include "cpu_time.h"
 #include "picking/picking.h"
 #include "picking/screen.h"
 #ifdef ON_WAYLAND
@@ -26,30 +27,7 @@
 
 namespace {
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 using Clock = std::chrono::steady_clock;
-
-#ifdef ON_WAYLAND
-// CPU seconds another process has used, from /proc.
-double process_cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-#endif
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 
 #include "app/application.h"
 #include "color/color_state.h"
+#include "cpu_time.h"
 #include "picking/picking.h"
 #include "picking/screencast/state.h"
 #include "support/gnome_session.h"
@@ -28,26 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double own_cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double process_cpu_seconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    }
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
 
 // GLib's monotonic clock, which the shell stamps its moves with.
 std::int64_t monotonic_us() {
@@ -122,9 +103,9 @@ void measure(double scale) {
 
     // Not picking: the loop's idle passes.
     run_for(std::chrono::milliseconds(1000));
-    double cpu = own_cpu_seconds();
+    double cpu = cpu_seconds();
     run_for(std::chrono::milliseconds(5000));
-    std::printf("  not picking: Tintora %.2f %% of a core\n", (own_cpu_seconds() - cpu) / 5 * 100);
+    std::printf("  not picking: Tintora %.2f %% of a core\n", (cpu_seconds() - cpu) / 5 * 100);
 
     // The share dialog, accepted once: the first monitor, then Share, each
     // clicked once the dialog has settled, the loop running meanwhile.
@@ -162,7 +143,7 @@ void measure(double scale) {
     const int moves = 300;
     session.eval(motion_script(moves, height - 20, session.stage_scale(), true));
     const screencast::Counts before = screencast_counts();
-    cpu = own_cpu_seconds();
+    cpu = cpu_seconds();
     const double shell_before = process_cpu_seconds(shell);
     const auto start = Clock::now();
     seen.clear();
@@ -173,7 +154,7 @@ void measure(double scale) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const screencast::Counts after = screencast_counts();
-    const double own = (own_cpu_seconds() - cpu) / seconds * 100;
+    const double own = (cpu_seconds() - cpu) / seconds * 100;
     const double shell_share = (process_cpu_seconds(shell) - shell_before) / seconds * 100;
     // Each move the shell sent, by its step: a late tick skips steps.
     std::map<int, std::int64_t> stamps;
@@ -204,12 +185,12 @@ void measure(double scale) {
     // Resting.
     run_for(std::chrono::milliseconds(1000));
     const screencast::Counts resting = screencast_counts();
-    cpu = own_cpu_seconds();
+    cpu = cpu_seconds();
     const double shell_resting = process_cpu_seconds(shell);
     run_for(std::chrono::milliseconds(5000));
     std::printf("  pointer resting: %.1f buffers/s, Tintora %.2f %% of a core, the shell %.1f %%\n",
                 double(screencast_counts().buffers - resting.buffers) / 5,
-                (own_cpu_seconds() - cpu) / 5 * 100,
+                (cpu_seconds() - cpu) / 5 * 100,
                 (process_cpu_seconds(shell) - shell_resting) / 5 * 100);
 
     // The shell's cost of the cast itself: the same motion without a stream.

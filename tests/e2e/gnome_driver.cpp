@@ -220,23 +220,22 @@ Rgb GnomeTintora::dialog_pixel(double x, double y) const {
                    << "monitor row " << row << " of the share dialog never showed as chosen";
         }
     }
-    const bool shared = eventually([&] {
-        if (!session_.window(share_dialog)) return true;
-        click_in_dialog(share_button[0], share_button[1]);
-        return eventually([&] { return !session_.window(share_dialog); }, std::chrono::seconds(5));
-    });
-    if (shared) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the share dialog stayed after presses of Share";
+    return press_until_dialog_goes(share_button, "Share");
 }
 
 ::testing::AssertionResult GnomeTintora::decline_sharing() const {
-    const bool declined = eventually([&] {
+    return press_until_dialog_goes(cancel_button, "Cancel");
+}
+
+::testing::AssertionResult GnomeTintora::press_until_dialog_goes(const double (&button)[2],
+                                                                 const char* name) const {
+    const bool gone = eventually([&] {
         if (!session_.window(share_dialog)) return true;
-        click_in_dialog(cancel_button[0], cancel_button[1]);
+        click_in_dialog(button[0], button[1]);
         return eventually([&] { return !session_.window(share_dialog); }, std::chrono::seconds(5));
     });
-    if (declined) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the share dialog stayed after presses of Cancel";
+    if (gone) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the share dialog stayed after presses of " << name;
 }
 
 std::optional<int> GnomeTintora::close() {

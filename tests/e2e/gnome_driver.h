@@ -46,6 +46,9 @@ class GnomeTintora {
 
   private:
     ::testing::AssertionResult click_in_dialog(double x, double y) const;
+    // Presses a button of the share dialog until the dialog goes.
+    ::testing::AssertionResult press_until_dialog_goes(const double (&button)[2],
+                                                       const char* name) const;
     // A pixel of the share dialog, at a point in its own units.
     Rgb dialog_pixel(double x, double y) const;
     ::testing::AssertionResult is_active() const;

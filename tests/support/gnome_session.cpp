@@ -167,24 +167,16 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
         throw std::runtime_error("the stand-in system bus did not start");
     }
     const std::string log = root_ + "/session.log";
+    // The programs' environment, before the session has a bus of its own.
+    auto session_environment = environment();
+    session_environment["NO_AT_BRIDGE"] = "1";
+    session_environment["GSETTINGS_BACKEND"] = "dconf";
     session_ =
         Process({"unshare", "-m", "--propagation", "private", "sh", "-c",
                  "if [ -d /run/systemd ]; then mount -t tmpfs none /run/systemd || exit 1; fi; "
                  "exec dbus-run-session -- sh " +
                      root_ + "/session.sh >" + log + " 2>&1"},
-                {{"DISPLAY", ""},
-                 {"DBUS_SESSION_BUS_ADDRESS", ""},
-                 {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root_ + "/system-bus"},
-                 {"HOME", root_ + "/home"},
-                 {"XDG_RUNTIME_DIR", root_ + "/run"},
-                 {"XDG_CONFIG_HOME", root_ + "/config"},
-                 {"XDG_DATA_HOME", root_ + "/data"},
-                 {"XDG_CACHE_HOME", root_ + "/cache"},
-                 {"XDG_CURRENT_DESKTOP", "GNOME"},
-                 {"XDG_SESSION_TYPE", "wayland"},
-                 {"WAYLAND_DISPLAY", "wayland-gnome"},
-                 {"NO_AT_BRIDGE", "1"},
-                 {"GSETTINGS_BACKEND", "dconf"}});
+                session_environment);
     if (!eventually([&] { return !read_file(root_ + "/bus-address").empty(); }, 60s)) {
         throw std::runtime_error("the GNOME session's bus did not start: " + read_file(log));
     }
