@@ -99,7 +99,16 @@ TEST_P(TranslucentE2E, ATranslucentWindowIsPickedAsShown) {
     }));
     app.click(spot::pick_button[0], spot::pick_button[1]);
     session.xdotool("mousemove 700 475");
-    EXPECT_TRUE(app.swatch_becomes(session.pixel(700, 475)));
+    // The blend is read afresh with the swatch: a window still painting
+    // its first frames shows another color a moment earlier.
+    Rgb shown{}, screen{};
+    EXPECT_TRUE(waited_for("the swatch to show the blended pixel",
+                           [&] {
+                               shown = app.swatch();
+                               screen = session.pixel(700, 475);
+                               return shown == screen;
+                           }))
+        << "the swatch shows " << shown << ", the screen " << screen;
     translucent.kill();
 }
 
