@@ -52,3 +52,31 @@ std::string copy_through_clipboard(const std::function<void(const std::string&)>
         "gave \"" +
         text + "\"" + (desktop ? "; " + desktop() : ""));
 }
+
+namespace {
+bool black(const Rgb& color) {
+    return color == Rgb{0, 0, 0};
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> find_swatch_corner(const Picture& window, double units) {
+    // At a fractional scale an edge of it may fall inside a pixel, which is
+    // then blended: the solid part is at least a pixel narrower and lower.
+    const int wide = static_cast<int>(140 * units) - 2, high = static_cast<int>(105 * units) - 2;
+    for (int y = 0; y + high < window.height; ++y) {
+        for (int x = 0; x + wide < window.width; ++x) {
+            if (black(window.at(x, y)) && black(window.at(x + wide, y)) &&
+                black(window.at(x, y + high)) && black(window.at(x + wide, y + high)) &&
+                black(window.at(x + wide / 2, y + high / 2)) &&
+                (x == 0 || !black(window.at(x - 1, y + high / 2))) &&
+                (y == 0 || !black(window.at(x + wide / 2, y - 1))) &&
+                // No bigger black: a window not painted yet is black too.
+                x + wide + 3 < window.width && !black(window.at(x + wide + 3, y + high / 2)) &&
+                y + high + 3 < window.height && !black(window.at(x + wide / 2, y + high + 3))) {
+                return std::pair{x, y};
+            }
+        }
+    }
+    return std::nullopt;
+}

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "support/picture.h"
 #include "support/rgb.h"
 
 // The swatch starts black and stands 25 window units below the menu bar:
@@ -25,3 +27,7 @@ std::string copy_through_clipboard(const std::function<void(const std::string&)>
                                    const std::function<void()>& copy,
                                    const std::function<std::string()>& read,
                                    const std::function<std::string()>& desktop = {});
+
+// The swatch, black at start and 140 x 105 units: its top-left corner in a
+// capture of the window, `units` pixels to a window unit.
+std::optional<std::pair<int, int>> find_swatch_corner(const Picture& window, double units);

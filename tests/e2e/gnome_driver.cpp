@@ -25,33 +25,6 @@ bool is_white(const Rgb& color) {
     return color.red >= 245 && color.green >= 245 && color.blue >= 245;
 }
 
-bool black(const Rgb& color) {
-    return color == Rgb{0, 0, 0};
-}
-
-// The swatch, black at start and 140 x 105 units: its top-left corner in a
-// capture of the window, `units` pixels to a window unit.
-std::optional<std::pair<int, int>> swatch_corner(const Picture& window, double units) {
-    // At a fractional scale an edge of it may fall inside a pixel, which is
-    // then blended: the solid part is at least a pixel narrower and lower.
-    const int wide = static_cast<int>(140 * units) - 2, high = static_cast<int>(105 * units) - 2;
-    for (int y = 0; y + high < window.height; ++y) {
-        for (int x = 0; x + wide < window.width; ++x) {
-            if (black(window.at(x, y)) && black(window.at(x + wide, y)) &&
-                black(window.at(x, y + high)) && black(window.at(x + wide, y + high)) &&
-                black(window.at(x + wide / 2, y + high / 2)) &&
-                (x == 0 || !black(window.at(x - 1, y + high / 2))) &&
-                (y == 0 || !black(window.at(x + wide / 2, y - 1))) &&
-                // No bigger black: a window not painted yet is black too.
-                x + wide + 3 < window.width && !black(window.at(x + wide + 3, y + high / 2)) &&
-                y + high + 3 < window.height && !black(window.at(x + wide / 2, y + high + 3))) {
-                return std::pair{x, y};
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::string> env,
@@ -72,10 +45,10 @@ GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::str
             if (!same) return false;
             const int left = static_cast<int>(std::lround(frame->x * pixels));
             const int top = static_cast<int>(std::lround(frame->y * pixels));
-            const auto corner =
-                swatch_corner(session_.capture(left, top, static_cast<int>(frame->width * pixels),
-                                               static_cast<int>(frame->height * pixels)),
-                              session.scale());
+            const auto corner = find_swatch_corner(
+                session_.capture(left, top, static_cast<int>(frame->width * pixels),
+                                 static_cast<int>(frame->height * pixels)),
+                session.scale());
             if (!corner) {
                 repeats = 0;
                 return false;

@@ -1,7 +1,5 @@
 #include "support/gnome_session.h"
 
-#include <dirent.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -11,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/desktop_session.h"
 #include "support/waiting.h"
 
 namespace fs = std::filesystem;
@@ -36,25 +35,6 @@ function disable() {}
 )js";
 
 const char* extension_uuid = "tintora-tests@example.test";
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // gdbus prints a result as (true, 'text'); the text is a GVariant string.
 std::optional<std::string> eval_result(const std::string& printed) {
@@ -177,10 +157,10 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
                  "exec dbus-run-session -- sh " +
                      root_ + "/session.sh >" + log + " 2>&1"},
                 session_environment);
-    if (!eventually([&] { return !read_file(root_ + "/bus-address").empty(); }, 60s)) {
-        throw std::runtime_error("the GNOME session's bus did not start: " + read_file(log));
+    if (!eventually([&] { return !read_text(root_ + "/bus-address").empty(); }, 60s)) {
+        throw std::runtime_error("the GNOME session's bus did not start: " + read_text(log));
     }
-    bus_address_ = read_file(root_ + "/bus-address");
+    bus_address_ = read_text(root_ + "/bus-address");
     while (!bus_address_.empty() && bus_address_.back() == '\n')
         bus_address_.pop_back();
     // The shell answers once its extension has made it unsafe.
@@ -192,7 +172,7 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
             return printed.rfind("(true, '2')", 0) == 0;
         },
         120s);
-    if (!ready) throw std::runtime_error("GNOME Shell did not start: " + read_file(log));
+    if (!ready) throw std::runtime_error("GNOME Shell did not start: " + read_text(log));
     // The first event of a new virtual device can be lost: make them now.
     eval(R"js(
         const Clutter = imports.gi.Clutter;
@@ -201,7 +181,20 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
         global._tintoraKeyboard = seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
         Main.overview.hide();
         1)js");
-    if (fractional) apply_fractional_scale(options);
+    // Until its start-up animation ends, the shell covers the stage with an
+    // invisible pane that takes every click. A change of the monitors'
+    // configuration during that animation left the pane up for good.
+    const auto uncovered = [&] {
+        return eval(
+                   "const l = Main.layoutManager; "
+                   "(l._startingUp || (l._coverPane && l._coverPane.visible)) "
+                   "? 'covered' : 'open'") == "open";
+    };
+    if (!eventually(uncovered, 60s)) throw std::runtime_error("the shell never finished starting");
+    if (fractional) {
+        apply_fractional_scale(options);
+        if (!eventually(uncovered)) throw std::runtime_error("the shell stayed covered");
+    }
     move_pointer(1, 1);
     start_session_manager();
 }
@@ -238,56 +231,19 @@ void GnomeSession::apply_fractional_scale(const GnomeSessionOptions& options) {
 }
 
 void GnomeSession::start_session_manager() {
-    // WirePlumber links the streams; without it every stream stays paused.
-    // Inside the session's mount namespace it loses PipeWire at once, and
-    // started too early it dies silently, so it runs beside the session,
-    // once PipeWire's socket is there, and is started again until PipeWire
-    // counts it among its clients.
-    const bool linked = eventually(
-        [&] {
-            if (!fs::exists(root_ + "/run/pipewire-0")) return false;
-            if (!session_manager_.running()) {
-                session_manager_ = launch({"wireplumber"}, {{"WIREPLUMBER_DEBUG", "0"}});
-            }
-            return run("pw-dump 2>/dev/null").find("\"application.name\": \"WirePlumber\"") !=
-                   std::string::npos;
+    // Inside the session's mount namespace WirePlumber loses PipeWire at
+    // once, so it runs beside the session.
+    ::start_session_manager(
+        session_manager_, root_ + "/run",
+        [&](std::vector<std::string> argv) {
+            return launch(argv, {{"WIREPLUMBER_DEBUG", "0"}});
         },
-        60s);
-    if (!linked) throw std::runtime_error("WirePlumber did not start within 60 s");
-    // A desktop starts its portal with the session. Started later by the
-    // first program that asks, on a busy machine, the portal may give up
-    // waiting for GNOME's backend and then offers neither screen casts nor
-    // the picker for the rest of the session.
-    const bool portal = eventually(
-        [&] {
-            return run("gdbus call --session -d org.freedesktop.portal.Desktop -o "
-                       "/org/freedesktop/portal/desktop -m org.freedesktop.DBus.Properties.Get "
-                       "org.freedesktop.portal.ScreenCast AvailableCursorModes 2>/dev/null")
-                       .find("uint32") != std::string::npos;
-        },
-        120s);
-    if (!portal) throw std::runtime_error("the desktop portal offered no screen casts in 120 s");
+        [&](const std::string& command) { return run(command); });
 }
 
 GnomeSession::~GnomeSession() {
-    // The shell, PipeWire, WirePlumber and every service the session bus
-    // started share the session's runtime folder.
-    const std::string marker = "XDG_RUNTIME_DIR=" + root_ + "/run";
-    for (int round = 0; round < 2; ++round) {
-        if (DIR* proc = opendir("/proc")) {
-            while (dirent* entry = readdir(proc)) {
-                const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-                if (pid <= 0 || pid == getpid()) continue;
-                const std::string environ =
-                    read_file("/proc/" + std::string(entry->d_name) + "/environ");
-                if (environ.find(marker + '\0') != std::string::npos ||
-                    environ.find(marker) + marker.size() == environ.size()) {
-                    kill(pid, SIGKILL);
-                }
-            }
-            closedir(proc);
-        }
-    }
+    report_session_log(root_ + "/session.log");
+    end_programs_of(root_ + "/run");
     session_manager_.kill();
     session_.kill();
     system_bus_.kill();
@@ -319,23 +275,14 @@ Process GnomeSession::launch(const std::vector<std::string>& argv,
 }
 
 std::string GnomeSession::run(const std::string& command) const {
-    // env takes every -u before the first assignment.
-    std::string unset, set;
-    for (const auto& [key, value] : environment()) {
-        if (value.empty()) {
-            unset += "-u " + key + " ";
-        } else {
-            set += key + "=" + quoted(value) + " ";
-        }
-    }
-    return command_output("env " + unset + set + "sh -c " + quoted(command));
+    return run_with(environment(), command);
 }
 
 std::string GnomeSession::eval(const std::string& script) const {
     const std::string printed =
         run("gdbus call --session -d org.gnome.Shell -o /org/gnome/Shell -m "
             "org.gnome.Shell.Eval " +
-            quoted(script));
+            shell_quoted(script));
     const auto result = eval_result(printed);
     if (!result) throw std::runtime_error("the shell could not run " + script + ": " + printed);
     return *result;

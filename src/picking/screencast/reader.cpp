@@ -44,14 +44,17 @@ std::optional<ScreenPoint> read_cursor(void* state) {
     if (cast.phase != Phase::streaming) return std::nullopt;
     const auto index = pointer_monitor(cast.views);
     if (!index) return std::nullopt;
-    const MonitorView& view = cast.views[*index];
-    if (!view.frame) return std::nullopt;
+    // Before its first frame (a compositor may send none until something on
+    // screen changes), a monitor's pointer is still known, in the stream's
+    // own size; only the pixel is missing.
+    MonitorView& view = cast.views[*index];
     const Monitor& monitor = *cast.monitors[*index];
-    MonitorView& placed = cast.views[*index];
-    placed.x = frame_units(monitor.x, monitor.width, view.frame->width);
-    placed.y = frame_units(monitor.y, monitor.height, view.frame->height);
+    const int width = view.frame ? view.frame->width : monitor.video_width;
+    const int height = view.frame ? view.frame->height : monitor.video_height;
+    view.x = frame_units(monitor.x, monitor.width, width);
+    view.y = frame_units(monitor.y, monitor.height, height);
     cast.sampled = index;
-    return ScreenPoint{placed.x + view.pointer->first, placed.y + view.pointer->second};
+    return ScreenPoint{view.x + view.pointer->first, view.y + view.pointer->second};
 }
 
 std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
