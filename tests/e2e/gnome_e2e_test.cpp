@@ -96,13 +96,11 @@ TEST_P(GnomeScales, FollowsEveryPixelExactlyAndSharesOncePerRun) {
     EXPECT_EQ(app.close(), 0);
 }
 
-// mutter's fractional scales (a logical layout, drawn at 1.5) are supported
-// by the session (GnomeSessionOptions::scale 1.5), but a press of Start
-// Picking there was lost now and then, for reasons not yet found, so they
-// are left out until it is understood.
-INSTANTIATE_TEST_SUITE_P(Scales, GnomeScales, ::testing::Values(1.0, 2.0), [](const auto& info) {
-    return "scale" + std::to_string(static_cast<int>(info.param * 10));
-});
+// 1.5 is one of mutter's fractional scales: a logical layout, drawn at 1.5.
+INSTANTIATE_TEST_SUITE_P(Scales, GnomeScales, ::testing::Values(1.0, 1.5, 2.0),
+                         [](const auto& info) {
+                             return "scale" + std::to_string(static_cast<int>(info.param * 10));
+                         });
 
 TEST_F(GnomeE2E, DecliningTheShareDialogOpensTheDesktopsOwnPicker) {
     GnomeSession session;

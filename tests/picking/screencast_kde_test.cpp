@@ -50,6 +50,17 @@ TEST_P(KdeCast, KnowsWhereThePointerIsButReadsNoPixelWithoutAFrame) {
     ASSERT_TRUE(passes_until([&] { return session.window(share_dialog_title).has_value(); }))
         << "no share dialog";
     ASSERT_TRUE(session.share_screen());
+    // KWin sends the pointer only when it moves, and drops what moves before
+    // the stream runs: the pointer goes back and forth until the program
+    // hears of it.
+    int step = 0;
+    ASSERT_TRUE(passes_until([&] {
+        const int at = 20 + (++step % 2);
+        session.move_pointer(at, at);
+        for (int pass = 0; pass < 10; ++pass)
+            run_pass(pass_wait_ms());
+        return cursor_x == static_cast<int>(at * scale) && cursor_y == cursor_x;
+    })) << "the cast never said where the pointer is";
     // KWin 5.27 keeps the pointer it reports to casts in whole logical
     // pixels (at scale 2, every other physical pixel): the pointer goes to
     // whole logical pixels, the edges and corners among them, and their
