@@ -1,6 +1,8 @@
 #include "e2e/driver_helpers.h"
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/waiting.h"
@@ -79,4 +81,65 @@ std::optional<std::pair<int, int>> find_swatch_corner(const Picture& window, dou
         }
     }
     return std::nullopt;
+}
+
+::testing::AssertionResult swatch_turns(const std::function<Rgb()>& swatch, Rgb color,
+                                        std::chrono::milliseconds timeout) {
+    std::ostringstream what;
+    what << "the swatch to show " << color;
+    Rgb last{};
+    auto result = waited_for(
+        what.str(), [&] { return (last = swatch()) == color; }, timeout);
+    if (!result) result << "; it shows " << last;
+    return result;
+}
+
+std::pair<double, double> settled_controls_corner(
+    const std::function<std::optional<WindowFrame>()>& frame,
+    const std::function<Picture(int x, int y, int width, int height)>& capture, double pixels,
+    double units) {
+    std::optional<WindowFrame> last;
+    double corner_x = 0, corner_y = 0;
+    int repeats = 0;
+    const bool settled = eventually(
+        [&] {
+            const auto now = frame();
+            const bool same = now && last && now->x == last->x && now->y == last->y &&
+                              now->width == last->width && now->height == last->height;
+            last = now;
+            if (!same) return false;
+            const int left = static_cast<int>(std::lround(now->x * pixels));
+            const int top = static_cast<int>(std::lround(now->y * pixels));
+            const auto corner =
+                find_swatch_corner(capture(left, top, static_cast<int>(now->width * pixels),
+                                           static_cast<int>(now->height * pixels)),
+                                   pixels * units);
+            if (!corner) {
+                repeats = 0;
+                return false;
+            }
+            const double x = (left + corner->first) / pixels - now->x - 20 * units;
+            const double y = (top + corner->second) / pixels - now->y - 25 * units;
+            repeats = x == corner_x && y == corner_y ? repeats + 1 : 0;
+            corner_x = x;
+            corner_y = y;
+            return repeats >= 2;
+        },
+        std::chrono::seconds(90));
+    if (!settled) {
+        std::string where = "no window of Tintora's";
+        if (last) {
+            where = "a window at " + std::to_string(last->x) + "," + std::to_string(last->y) + " " +
+                    std::to_string(last->width) + "x" + std::to_string(last->height) +
+                    ", with no black swatch found in it";
+        }
+        throw std::runtime_error("the Tintora window did not settle within 90 s: " + where);
+    }
+    return {corner_x, corner_y};
+}
+
+std::string hex_of(const Rgb& color) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", color.red, color.green, color.blue);
+    return hex;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "e2e/driver_helpers.h"
 
@@ -31,48 +32,16 @@ GnomeTintora::GnomeTintora(GnomeSession& session, std::map<std::string, std::str
                            std::vector<std::string> argv)
     : session_(session), process_(session.launch(argv, std::move(env))) {
     units_ = session.scale() / session.stage_scale();
-    const double pixels = session.stage_scale();
-    // A new window may stand elsewhere for a moment before the shell places
-    // it: wait for the same frame twice running, with the black swatch in it.
-    std::optional<GnomeSession::Rect> last;
-    int repeats = 0;
-    const bool settled = eventually(
-        [&] {
+    // A new window may stand elsewhere for a moment before the shell
+    // places it.
+    std::tie(corner_x_, corner_y_) = settled_controls_corner(
+        [&]() -> std::optional<WindowFrame> {
             const auto frame = session_.window(window_title);
-            const bool same = frame && last && frame->x == last->x && frame->y == last->y &&
-                              frame->width == last->width && frame->height == last->height;
-            last = frame;
-            if (!same) return false;
-            const int left = static_cast<int>(std::lround(frame->x * pixels));
-            const int top = static_cast<int>(std::lround(frame->y * pixels));
-            const auto corner = find_swatch_corner(
-                session_.capture(left, top, static_cast<int>(frame->width * pixels),
-                                 static_cast<int>(frame->height * pixels)),
-                session.scale());
-            if (!corner) {
-                repeats = 0;
-                return false;
-            }
-            // Qt may lay the window out again once shown (the menu bar
-            // comes late on a busy machine, moving everything below it):
-            // the swatch must stand still for three looks running.
-            const double x = (left + corner->first) / pixels - frame->x - 20 * units_;
-            const double y = (top + corner->second) / pixels - frame->y - 25 * units_;
-            repeats = x == corner_x_ && y == corner_y_ ? repeats + 1 : 0;
-            corner_x_ = x;
-            corner_y_ = y;
-            return repeats >= 2;
+            if (!frame) return std::nullopt;
+            return WindowFrame{frame->x, frame->y, frame->width, frame->height};
         },
-        90s);
-    if (!settled) {
-        std::string where = "no window of Tintora's";
-        if (last) {
-            where = "a window at " + std::to_string(last->x) + "," + std::to_string(last->y) + " " +
-                    std::to_string(last->width) + "x" + std::to_string(last->height) +
-                    ", with no black swatch found in it";
-        }
-        throw std::runtime_error("the Tintora window did not settle within 90 s: " + where);
-    }
+        [&](int x, int y, int width, int height) { return session_.capture(x, y, width, height); },
+        session.stage_scale(), units_);
 }
 
 GnomeTintora::Point GnomeTintora::at(const double (&spot)[2]) const {
@@ -97,12 +66,7 @@ Rgb GnomeTintora::swatch() const {
 }
 
 ::testing::AssertionResult GnomeTintora::swatch_becomes(Rgb color) const {
-    Rgb shown{};
-    if (eventually([&] { return (shown = swatch()) == color; })) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "the swatch shows " << shown << ", not " << color << ", after 30 s";
+    return swatch_turns([&] { return swatch(); }, color, std::chrono::seconds(30));
 }
 
 ::testing::AssertionResult GnomeTintora::is_active() const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/driver_helpers.h"
 #include "e2e/gnome_driver.h"
 #include "support/trace.h"
 
@@ -35,12 +36,6 @@ class GnomeE2E : public ::testing::Test {
     auto shown = app.swatch_becomes(truth);
     if (!shown) shown << " at " << x << ", " << y;
     return shown;
-}
-
-std::string hex_of(const Rgb& color) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", color.red, color.green, color.blue);
-    return hex;
 }
 
 class GnomeScales : public GnomeE2E, public ::testing::WithParamInterface<double> {};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "e2e/driver_helpers.h"
 
@@ -17,37 +18,14 @@ const char* window_title = "Tintora - V1.1";
 
 KdeTintora::KdeTintora(KdeSession& session, std::map<std::string, std::string> env)
     : session_(session), process_(session.launch({TINTORA_BINARY}, std::move(env))) {
-    const double pixels = session.scale();
-    std::optional<KdeSession::Rect> last;
-    int repeats = 0;
-    // A new window may be laid out again once shown: the swatch must stand
-    // still for three looks running, in a frame that stands still too.
-    const bool settled = eventually(
-        [&] {
+    std::tie(corner_x_, corner_y_) = settled_controls_corner(
+        [&]() -> std::optional<WindowFrame> {
             const auto frame = session_.window(window_title);
-            const bool same = frame && last && frame->x == last->x && frame->y == last->y &&
-                              frame->width == last->width && frame->height == last->height;
-            last = frame;
-            if (!same) return false;
-            const int left = static_cast<int>(std::lround(frame->x * pixels));
-            const int top = static_cast<int>(std::lround(frame->y * pixels));
-            const auto corner = find_swatch_corner(
-                session_.capture(left, top, static_cast<int>(frame->width * pixels),
-                                 static_cast<int>(frame->height * pixels)),
-                pixels);
-            if (!corner) {
-                repeats = 0;
-                return false;
-            }
-            const double x = (left + corner->first) / pixels - frame->x - 20;
-            const double y = (top + corner->second) / pixels - frame->y - 25;
-            repeats = x == corner_x_ && y == corner_y_ ? repeats + 1 : 0;
-            corner_x_ = x;
-            corner_y_ = y;
-            return repeats >= 2;
+            if (!frame) return std::nullopt;
+            return WindowFrame{frame->x, frame->y, frame->width, frame->height};
         },
-        90s);
-    if (!settled) throw std::runtime_error("the Tintora window did not settle within 90 s");
+        [&](int x, int y, int width, int height) { return session_.capture(x, y, width, height); },
+        session.scale(), 1.0);
 }
 
 KdeTintora::Point KdeTintora::at(const double (&spot)[2]) const {
@@ -70,12 +48,7 @@ Rgb KdeTintora::swatch() const {
 }
 
 ::testing::AssertionResult KdeTintora::swatch_becomes(Rgb color) const {
-    Rgb shown{};
-    if (eventually([&] { return (shown = swatch()) == color; })) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "the swatch shows " << shown << ", not " << color << ", after 30 s";
+    return swatch_turns([&] { return swatch(); }, color, std::chrono::seconds(30));
 }
 
 ::testing::AssertionResult KdeTintora::is_active() const {

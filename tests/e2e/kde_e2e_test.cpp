@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include "e2e/driver_helpers.h"
 #include "e2e/kde_driver.h"
 
 namespace {
@@ -23,12 +24,6 @@ class KdeE2E : public ::testing::Test {
         if (const auto why = kde_session_unavailable()) GTEST_SKIP() << *why;
     }
 };
-
-std::string hex_of(const Rgb& color) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", color.red, color.green, color.blue);
-    return hex;
-}
 
 class KdeScales : public KdeE2E, public ::testing::WithParamInterface<double> {};
 

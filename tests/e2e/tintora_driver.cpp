@@ -177,13 +177,7 @@ Rgb Tintora::swatch() const {
 
 ::testing::AssertionResult Tintora::swatch_becomes(Rgb color,
                                                    std::chrono::milliseconds timeout) const {
-    std::ostringstream what;
-    what << "the swatch to show " << color;
-    Rgb last{};
-    auto result = waited_for(
-        what.str(), [&] { return (last = swatch()) == color; }, timeout);
-    if (!result) result << "; it shows " << last;
-    return result;
+    return swatch_turns([&] { return swatch(); }, color, timeout);
 }
 
 std::string Tintora::copy_field(const double (&spot)[2]) const {

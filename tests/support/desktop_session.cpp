@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -29,6 +31,91 @@ std::string shell_quoted(const std::string& text) {
         }
     }
     return out + "'";
+}
+
+void require_programs(std::initializer_list<const char*> programs) {
+    for (const char* program : programs) {
+        if (!std::filesystem::exists(program))
+            throw std::runtime_error(std::string(program) + " is not installed");
+    }
+}
+
+std::string make_session_root(const std::string& desktop) {
+    std::string pattern = "/tmp/tintora-" + desktop + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the session's folder");
+    for (const char* dir : {"home", "run", "config", "data", "cache"})
+        std::filesystem::create_directories(pattern + "/" + dir);
+    std::filesystem::permissions(pattern + "/run", std::filesystem::perms::owner_all);
+    return pattern;
+}
+
+std::map<std::string, std::string> session_environment(const std::string& root,
+                                                       const std::string& bus_address,
+                                                       const std::string& desktop,
+                                                       const std::string& wayland_display) {
+    return {{"DISPLAY", ""},
+            {"DBUS_SESSION_BUS_ADDRESS", bus_address},
+            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root + "/system-bus"},
+            {"HOME", root + "/home"},
+            {"XDG_RUNTIME_DIR", root + "/run"},
+            {"XDG_CONFIG_HOME", root + "/config"},
+            {"XDG_DATA_HOME", root + "/data"},
+            {"XDG_CACHE_HOME", root + "/cache"},
+            {"XDG_CURRENT_DESKTOP", desktop},
+            {"XDG_SESSION_TYPE", "wayland"},
+            {"WAYLAND_DISPLAY", wayland_display},
+            {"QT_QPA_PLATFORM", ""}};
+}
+
+Process launch_with(std::map<std::string, std::string> environment,
+                    const std::vector<std::string>& argv,
+                    const std::map<std::string, std::string>& extra) {
+    for (const auto& [key, value] : extra)
+        environment[key] = value;
+    return Process(argv, environment);
+}
+
+Process start_system_bus(const std::string& root) {
+    Process bus({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+                 "--address=unix:path=" + root + "/system-bus"},
+                {});
+    if (!eventually([&] { return std::filesystem::exists(root + "/system-bus"); })) {
+        throw std::runtime_error("the stand-in system bus did not start");
+    }
+    return bus;
+}
+
+std::string session_bus_line(const std::string& root) {
+    return "echo \"$DBUS_SESSION_BUS_ADDRESS\" > " + root + "/bus-address\n";
+}
+
+Process start_session_script(const std::string& root, const std::vector<std::string>& wrapper,
+                             const std::string& before,
+                             const std::map<std::string, std::string>& environment,
+                             std::string& bus_address) {
+    const std::string log = root + "/session.log";
+    std::vector<std::string> argv = wrapper;
+    for (const char* word : {"sh", "-c"})
+        argv.push_back(word);
+    argv.push_back(before + "exec dbus-run-session -- sh " + root + "/session.sh >" + log +
+                   " 2>&1");
+    Process session(argv, environment);
+    if (!eventually([&] { return !read_text(root + "/bus-address").empty(); }, 60s)) {
+        throw std::runtime_error("the session's bus did not start: " + read_text(log));
+    }
+    bus_address = read_text(root + "/bus-address");
+    while (!bus_address.empty() && bus_address.back() == '\n')
+        bus_address.pop_back();
+    return session;
+}
+
+void end_session(const std::string& root, std::initializer_list<Process*> processes) {
+    report_session_log(root + "/session.log");
+    end_programs_of(root + "/run");
+    for (Process* process : processes)
+        process->kill();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 std::string read_text(const std::string& path) {
@@ -116,4 +203,18 @@ void report_session_log(const std::string& log) {
               << " lines of note):\n";
     for (std::size_t i = found.size() - shown; i < found.size(); ++i)
         std::cerr << "  " << found[i] << "\n";
+}
+
+Picture picture_of(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Picture picture;
+    picture.width = rgb.width();
+    picture.height = rgb.height();
+    for (int row = 0; row < rgb.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
+        for (int column = 0; column < rgb.width(); ++column)
+            picture.pixels.push_back(
+                {qRed(line[column]), qGreen(line[column]), qBlue(line[column])});
+    }
+    return picture;
 }

@@ -5,10 +5,48 @@
 
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "support/picture.h"
 #include "support/process.h"
+
+class QImage;
+
+// Throws, naming the first of `programs` that is missing: ./dev installs
+// them all, so a missing one is a fault of the set-up, not a reason to skip.
+void require_programs(std::initializer_list<const char*> programs);
+
+// A new folder for a session of `desktop`, with the home, runtime, config,
+// data and cache folders its programs get.
+std::string make_session_root(const std::string& desktop);
+
+// The environment of a session's programs, on its own buses and display.
+std::map<std::string, std::string> session_environment(const std::string& root,
+                                                       const std::string& bus_address,
+                                                       const std::string& desktop,
+                                                       const std::string& wayland_display);
+Process launch_with(std::map<std::string, std::string> environment,
+                    const std::vector<std::string>& argv,
+                    const std::map<std::string, std::string>& extra);
+
+// A bus that stands in for the system bus, at root/system-bus.
+Process start_system_bus(const std::string& root);
+// Starts the session's script (root/session.sh) on a session bus of its
+// own, its output in root/session.log, under `wrapper` and after the shell
+// commands `before`; sets `bus_address` once the script has written it (the
+// line session_bus_line gives, first in the script).
+std::string session_bus_line(const std::string& root);
+Process start_session_script(const std::string& root, const std::vector<std::string>& wrapper,
+                             const std::string& before,
+                             const std::map<std::string, std::string>& environment,
+                             std::string& bus_address);
+
+// Ends a session: reports its log if the test failed, ends its programs and
+// `processes`, and removes its folder.
+void end_session(const std::string& root, std::initializer_list<Process*> processes);
 
 // `text` quoted for sh.
 std::string shell_quoted(const std::string& text);
@@ -35,3 +73,6 @@ void end_programs_of(const std::string& runtime);
 // When the running test has failed: what in the session's log may say why
 // (crashes, failures, warnings), on standard error.
 void report_session_log(const std::string& log);
+
+// A screenshot's pixels (any QImage format) as the tests compare them.
+Picture picture_of(const QImage& image);

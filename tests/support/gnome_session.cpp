@@ -88,21 +88,10 @@ std::optional<std::string> gnome_session_unavailable() {
 }
 
 GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.scale) {
-    // ./dev installs them all: a missing one is a fault of the set-up, not a
-    // reason to skip.
-    for (const char* program :
-         {"/usr/bin/gnome-shell", "/usr/bin/pipewire", "/usr/bin/wireplumber",
-          "/usr/libexec/xdg-desktop-portal-gnome", "/usr/bin/gdbus", "/usr/bin/pw-dump",
-          "/usr/bin/dbus-run-session", "/usr/bin/unshare"}) {
-        if (!fs::exists(program))
-            throw std::runtime_error(std::string(program) + " is not installed");
-    }
-    char pattern[] = "/tmp/tintora-gnome-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make the session's folder");
-    root_ = pattern;
-    for (const char* dir : {"home", "run", "config", "data", "cache"})
-        fs::create_directories(root_ + "/" + dir);
-    fs::permissions(root_ + "/run", fs::perms::owner_all);
+    require_programs({"/usr/bin/gnome-shell", "/usr/bin/pipewire", "/usr/bin/wireplumber",
+                      "/usr/libexec/xdg-desktop-portal-gnome", "/usr/bin/gdbus", "/usr/bin/pw-dump",
+                      "/usr/bin/dbus-run-session", "/usr/bin/unshare"});
+    root_ = make_session_root("gnome");
     const std::string extension =
         root_ + "/data/gnome-shell/extensions/" + std::string(extension_uuid);
     fs::create_directories(extension);
@@ -118,8 +107,8 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
     }
     const bool fractional = std::floor(options.scale) != options.scale;
     std::ofstream script(root_ + "/session.sh");
-    script << "echo \"$DBUS_SESSION_BUS_ADDRESS\" > " << root_ << "/bus-address\n"
-           << "gsettings set org.gnome.shell enabled-extensions \"['" << extension_uuid << "']\"\n"
+    script << session_bus_line(root_) << "gsettings set org.gnome.shell enabled-extensions \"['"
+           << extension_uuid << "']\"\n"
            << "gsettings set org.gnome.shell disable-user-extensions false\n"
            << "gsettings set org.gnome.desktop.background picture-uri ''\n"
            << "gsettings set org.gnome.desktop.background picture-uri-dark ''\n"
@@ -140,29 +129,16 @@ GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.
            << monitors << "\n";
     script.close();
 
-    system_bus_ = Process({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
-                           "--address=unix:path=" + root_ + "/system-bus"},
-                          {});
-    if (!eventually([&] { return fs::exists(root_ + "/system-bus"); })) {
-        throw std::runtime_error("the stand-in system bus did not start");
-    }
-    const std::string log = root_ + "/session.log";
+    system_bus_ = start_system_bus(root_);
     // The programs' environment, before the session has a bus of its own.
-    auto session_environment = environment();
-    session_environment["NO_AT_BRIDGE"] = "1";
-    session_environment["GSETTINGS_BACKEND"] = "dconf";
-    session_ =
-        Process({"unshare", "-m", "--propagation", "private", "sh", "-c",
-                 "if [ -d /run/systemd ]; then mount -t tmpfs none /run/systemd || exit 1; fi; "
-                 "exec dbus-run-session -- sh " +
-                     root_ + "/session.sh >" + log + " 2>&1"},
-                session_environment);
-    if (!eventually([&] { return !read_text(root_ + "/bus-address").empty(); }, 60s)) {
-        throw std::runtime_error("the GNOME session's bus did not start: " + read_text(log));
-    }
-    bus_address_ = read_text(root_ + "/bus-address");
-    while (!bus_address_.empty() && bus_address_.back() == '\n')
-        bus_address_.pop_back();
+    auto environment_before = environment();
+    environment_before["NO_AT_BRIDGE"] = "1";
+    environment_before["GSETTINGS_BACKEND"] = "dconf";
+    session_ = start_session_script(
+        root_, {"unshare", "-m", "--propagation", "private"},
+        "if [ -d /run/systemd ]; then mount -t tmpfs none /run/systemd || exit 1; fi; ",
+        environment_before, bus_address_);
+    const std::string log = root_ + "/session.log";
     // The shell answers once its extension has made it unsafe.
     const bool ready = eventually(
         [&] {
@@ -242,36 +218,16 @@ void GnomeSession::start_session_manager() {
 }
 
 GnomeSession::~GnomeSession() {
-    report_session_log(root_ + "/session.log");
-    end_programs_of(root_ + "/run");
-    session_manager_.kill();
-    session_.kill();
-    system_bus_.kill();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    end_session(root_, {&session_manager_, &session_, &system_bus_});
 }
 
 std::map<std::string, std::string> GnomeSession::environment() const {
-    return {{"DISPLAY", ""},
-            {"DBUS_SESSION_BUS_ADDRESS", bus_address_},
-            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root_ + "/system-bus"},
-            {"HOME", root_ + "/home"},
-            {"XDG_RUNTIME_DIR", root_ + "/run"},
-            {"XDG_CONFIG_HOME", root_ + "/config"},
-            {"XDG_DATA_HOME", root_ + "/data"},
-            {"XDG_CACHE_HOME", root_ + "/cache"},
-            {"XDG_CURRENT_DESKTOP", "GNOME"},
-            {"XDG_SESSION_TYPE", "wayland"},
-            {"WAYLAND_DISPLAY", "wayland-gnome"},
-            {"QT_QPA_PLATFORM", ""}};
+    return session_environment(root_, bus_address_, "GNOME", "wayland-gnome");
 }
 
 Process GnomeSession::launch(const std::vector<std::string>& argv,
                              std::map<std::string, std::string> extra) const {
-    std::map<std::string, std::string> env = environment();
-    for (auto& [key, value] : extra)
-        env[key] = value;
-    return Process(argv, env);
+    return launch_with(environment(), argv, extra);
 }
 
 std::string GnomeSession::run(const std::string& command) const {
@@ -395,16 +351,7 @@ Picture GnomeSession::capture(int x, int y, int width, int height) const {
     if (image.isNull()) throw std::runtime_error("the shell took no screenshot: " + printed);
     image = image.convertToFormat(QImage::Format_RGB32)
                 .copy(x - left * units, y - top * units, width, height);
-    Picture picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    for (int row = 0; row < image.height(); ++row) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-        for (int column = 0; column < image.width(); ++column)
-            picture.pixels.push_back(
-                {qRed(line[column]), qGreen(line[column]), qBlue(line[column])});
-    }
-    return picture;
+    return picture_of(image);
 }
 
 Rgb GnomeSession::pattern_color(int i, int j) {

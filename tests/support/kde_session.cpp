@@ -84,21 +84,12 @@ std::optional<std::string> kde_session_unavailable() {
 
 KdeSession::KdeSession(const KdeSessionOptions& options)
     : scale_(options.scale), width_(options.width), height_(options.height) {
-    // ./dev installs them all: a missing one is a fault of the set-up.
-    for (const char* program :
-         {"/usr/bin/kwin_wayland", "/usr/bin/pipewire", "/usr/bin/wireplumber",
-          "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde", "/usr/bin/swaybg",
-          "/usr/bin/pw-dump", "/usr/bin/gdbus", "/usr/bin/dbus-run-session",
-          "/usr/bin/kbuildsycoca5"}) {
-        if (!fs::exists(program))
-            throw std::runtime_error(std::string(program) + " is not installed");
-    }
-    char pattern[] = "/tmp/tintora-kde-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make the session's folder");
-    root_ = pattern;
-    for (const char* dir : {"home", "run", "config", "data/applications", "cache"})
-        fs::create_directories(root_ + "/" + dir);
-    fs::permissions(root_ + "/run", fs::perms::owner_all);
+    require_programs({"/usr/bin/kwin_wayland", "/usr/bin/pipewire", "/usr/bin/wireplumber",
+                      "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde", "/usr/bin/swaybg",
+                      "/usr/bin/pw-dump", "/usr/bin/gdbus", "/usr/bin/dbus-run-session",
+                      "/usr/bin/kbuildsycoca5"});
+    root_ = make_session_root("kde");
+    fs::create_directories(root_ + "/data/applications");
     // KWin grants its restricted interfaces to the program whose desktop
     // entry asks for them, found by the path of its executable.
     std::ofstream(root_ + "/data/applications/tintora-tests.desktop")
@@ -116,38 +107,24 @@ KdeSession::KdeSession(const KdeSessionOptions& options)
     // refuses to grant: a plain copy runs.
     fs::copy_file("/usr/bin/kwin_wayland", root_ + "/kwin_wayland");
     std::ofstream script(root_ + "/session.sh");
-    script << "echo \"$DBUS_SESSION_BUS_ADDRESS\" > " << root_ << "/bus-address\n"
-           << "kbuildsycoca5 >/dev/null 2>&1\n"
+    script << session_bus_line(root_) << "kbuildsycoca5 >/dev/null 2>&1\n"
            << "pipewire &\n"
            << "exec " << root_ << "/kwin_wayland --virtual --socket wayland-kde --width "
            << options.width << " --height " << options.height << " --scale " << options.scale
            << "\n";
     script.close();
 
-    system_bus_ = Process({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
-                           "--address=unix:path=" + root_ + "/system-bus"},
-                          {});
-    if (!eventually([&] { return fs::exists(root_ + "/system-bus"); })) {
-        throw std::runtime_error("the stand-in system bus did not start");
-    }
-    const std::string log = root_ + "/session.log";
-    auto session_environment = environment();
-    session_environment["NO_AT_BRIDGE"] = "1";
+    system_bus_ = start_system_bus(root_);
+    auto environment_before = environment();
+    environment_before["NO_AT_BRIDGE"] = "1";
     // The portal's share dialog is Qt Quick, whose render thread crashed
     // now and then in Mesa's EGL as the dialog closed (software rendering,
     // Qt 5.15): the services the bus starts render on their main thread.
-    session_environment["QSG_RENDER_LOOP"] = "basic";
+    environment_before["QSG_RENDER_LOOP"] = "basic";
     // KWin prints what its scripts print only with this.
-    session_environment["QT_LOGGING_RULES"] = "js=true";
-    session_ = Process(
-        {"sh", "-c", "exec dbus-run-session -- sh " + root_ + "/session.sh >" + log + " 2>&1"},
-        session_environment);
-    if (!eventually([&] { return !read_text(root_ + "/bus-address").empty(); }, 60s)) {
-        throw std::runtime_error("the KDE session's bus did not start: " + read_text(log));
-    }
-    bus_address_ = read_text(root_ + "/bus-address");
-    while (!bus_address_.empty() && bus_address_.back() == '\n')
-        bus_address_.pop_back();
+    environment_before["QT_LOGGING_RULES"] = "js=true";
+    session_ = start_session_script(root_, {}, "", environment_before, bus_address_);
+    const std::string log = root_ + "/session.log";
     const bool ready = eventually(
         [&] {
             return fs::exists(root_ + "/run/wayland-kde") &&
@@ -172,39 +149,19 @@ void KdeSession::start_session_manager() {
 
 KdeSession::~KdeSession() {
     input_.reset();
-    report_session_log(root_ + "/session.log");
-    end_programs_of(root_ + "/run");
-    background_.kill();
-    session_manager_.kill();
-    session_.kill();
-    system_bus_.kill();
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    end_session(root_, {&background_, &session_manager_, &session_, &system_bus_});
 }
 
 std::map<std::string, std::string> KdeSession::environment() const {
-    return {{"DISPLAY", ""},
-            {"DBUS_SESSION_BUS_ADDRESS", bus_address_},
-            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + root_ + "/system-bus"},
-            {"HOME", root_ + "/home"},
-            {"XDG_RUNTIME_DIR", root_ + "/run"},
-            {"XDG_CONFIG_HOME", root_ + "/config"},
-            {"XDG_DATA_HOME", root_ + "/data"},
-            {"XDG_CACHE_HOME", root_ + "/cache"},
-            {"XDG_CURRENT_DESKTOP", "KDE"},
-            {"KDE_FULL_SESSION", "true"},
-            {"KDE_SESSION_VERSION", "5"},
-            {"XDG_SESSION_TYPE", "wayland"},
-            {"WAYLAND_DISPLAY", "wayland-kde"},
-            {"QT_QPA_PLATFORM", ""}};
+    auto environment = session_environment(root_, bus_address_, "KDE", "wayland-kde");
+    environment["KDE_FULL_SESSION"] = "true";
+    environment["KDE_SESSION_VERSION"] = "5";
+    return environment;
 }
 
 Process KdeSession::launch(const std::vector<std::string>& argv,
                            std::map<std::string, std::string> extra) const {
-    std::map<std::string, std::string> env = environment();
-    for (auto& [key, value] : extra)
-        env[key] = value;
-    return Process(argv, env);
+    return launch_with(environment(), argv, extra);
 }
 
 std::string KdeSession::run(const std::string& command) const {
@@ -409,16 +366,7 @@ Picture KdeSession::capture(int x, int y, int width, int height) const {
                              .convertToFormat(QImage::Format_RGB32)
                              .copy(x - static_cast<int>(std::lround(left * scale_)),
                                    y - static_cast<int>(std::lround(top * scale_)), width, height);
-    Picture picture;
-    picture.width = image.width();
-    picture.height = image.height();
-    for (int row = 0; row < image.height(); ++row) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-        for (int column = 0; column < image.width(); ++column)
-            picture.pixels.push_back(
-                {qRed(line[column]), qGreen(line[column]), qBlue(line[column])});
-    }
-    return picture;
+    return picture_of(image);
 }
 
 Rgb KdeSession::pattern_color(int i, int j) {
