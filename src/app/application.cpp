@@ -20,6 +20,7 @@ void start_application() {
     red = green = blue = 0;
     picking_active = 0;
     cursor_x = cursor_y = 0;
+    if (const auto refused = screen_reader_refused()) refuse_to_start(*refused);
     start_toolkit();
     load_font(FONT_BUTTON, "Arial", 9);
     load_font(FONT_CHANNEL, "Arial Black", 10);

@@ -5,6 +5,7 @@
 // asking the desktop's own picker through the portal. Windows has one
 // reader. TINTORA_PICKER forces one reader, for tests and bug reports.
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,19 @@ std::vector<const ScreenBackend*> candidates() {
 }
 
 }  // namespace
+
+std::optional<std::string> screen_reader_refused() {
+    const char* forced = std::getenv("TINTORA_PICKER");
+    if (!forced || !*forced) return std::nullopt;
+    std::string names;
+    for (const ScreenBackend* const* reader = built_in_readers; *reader; ++reader) {
+        if ((*reader)->name == std::string_view(forced)) return std::nullopt;
+        if (!names.empty()) names += reader[1] ? ", " : " or ";
+        names += (*reader)->name;
+    }
+    return "TINTORA_PICKER=" + std::string(forced) +
+           " names no way of reading the screen; it takes " + names;
+}
 
 ScreenDc* screen_open() {
     for (const ScreenBackend* backend : candidates()) {

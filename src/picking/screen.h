@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 struct ScreenDc;
 
@@ -15,6 +16,10 @@ struct ScreenDc;
 // read only when a pass samples.
 using DescriptorWatch = void (*)(int fd, bool (*on_readable)(void* data), void* data);
 extern DescriptorWatch screen_descriptor_watch;
+
+// Why the program must not start: TINTORA_PICKER names no reader of this
+// build (it would start with none, and picking would never sample).
+std::optional<std::string> screen_reader_refused();
 
 // Null when the screen cannot be opened; the other calls accept null.
 ScreenDc* screen_open();

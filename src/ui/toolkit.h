@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "ui/controls.h"
 #include "ui/text.h"
@@ -14,6 +15,9 @@
 // Starts the toolkit. When it cannot start (no display to open, say), says
 // why in one line and ends the process with a non-zero exit code.
 void start_toolkit();
+// Says in one line why the program cannot start, and ends the process with
+// exit code 1, before anything has been made.
+[[noreturn]] void refuse_to_start(const std::string& reason);
 // Releases everything the toolkit still holds; the window is gone by then.
 void stop_toolkit();
 

@@ -39,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"compositor_missing", "WAYLAND_DISPLAY=no-such-compositor XDG_RUNTIME_DIR=/tmp",
                 "the Wayland compositor at WAYLAND_DISPLAY=no-such-compositor"},
         Failure{"platform_chosen", "QT_QPA_PLATFORM=xcb DISPLAY=:97",
-                "tintora: could not connect to display :97"}),
+                "tintora: could not connect to display :97"},
+        // A reader this build does not have: picking would never sample.
+        Failure{"picker_unknown", "TINTORA_PICKER=qt DISPLAY=:97",
+                "tintora: TINTORA_PICKER=qt names no way of reading the screen; it takes xcb, "},
+        Failure{"picker_misspelt", "TINTORA_PICKER=wlroot WAYLAND_DISPLAY=wayland-0",
+                "TINTORA_PICKER=wlroot names no way of reading the screen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DisplayLostE2E, TheProgramEndsPromptlyWhenTheXServerGoesAway) {

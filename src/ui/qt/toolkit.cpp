@@ -75,6 +75,10 @@ void start_toolkit() {
     release_startup_messages();
 }
 
+void refuse_to_start(const std::string& reason) {
+    fail_to_start(reason);
+}
+
 void stop_toolkit() {
     delete toolkit;
     toolkit = nullptr;

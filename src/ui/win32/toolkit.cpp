@@ -4,10 +4,19 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include "ui/toolkit.h"
 
 #include "ui/win32/wide.h"
 #include "ui/win32/win32_controls.h"
+
+void refuse_to_start(const std::string& reason) {
+    // A console that started the program sees the line; Explorer shows none.
+    std::fprintf(stderr, "tintora: %s\n", reason.c_str());
+    std::fflush(stderr);
+    ExitProcess(1);
+}
 
 void start_toolkit() {
     // The manifest asks for per-monitor DPI awareness; a program without it
