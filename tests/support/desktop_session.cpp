@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -109,11 +110,22 @@ Process start_session_script(const std::string& root, const std::vector<std::str
     return session;
 }
 
-void end_session(const std::string& root, std::initializer_list<Process*> processes) {
-    report_session_log(root + "/session.log");
-    end_programs_of(root + "/run");
+void end_session(const std::string& root, std::initializer_list<Process*> processes, bool started) {
     for (Process* process : processes)
         process->kill();
+    // Nothing of the session's was started before its folder was made.
+    if (root.empty()) return;
+    report_session_log(root + "/session.log", !started);
+    end_programs_of(root + "/run");
+    // The portal's document store mounts itself in the runtime folder, and
+    // a killed one leaves its mount behind: detached, the folder can go.
+    std::istringstream mounts(read_text("/proc/self/mounts"));
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string device, point;
+        fields >> device >> point;
+        if (point.rfind(root + "/", 0) == 0) umount2(point.c_str(), MNT_DETACH);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
 }
@@ -182,8 +194,8 @@ void end_programs_of(const std::string& runtime) {
     }
 }
 
-void report_session_log(const std::string& log) {
-    if (!::testing::Test::HasFailure()) return;
+void report_session_log(const std::string& log, bool always) {
+    if (!always && !::testing::Test::HasFailure()) return;
     std::istringstream in(read_text(log));
     std::vector<std::string> found;
     for (std::string line; std::getline(in, line);) {

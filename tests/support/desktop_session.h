@@ -44,9 +44,10 @@ Process start_session_script(const std::string& root, const std::vector<std::str
                              const std::map<std::string, std::string>& environment,
                              std::string& bus_address);
 
-// Ends a session: reports its log if the test failed, ends its programs and
-// `processes`, and removes its folder.
-void end_session(const std::string& root, std::initializer_list<Process*> processes);
+// Ends a session: reports its log if the test failed or the session never
+// started, ends its programs and `processes`, and removes its folder.
+void end_session(const std::string& root, std::initializer_list<Process*> processes,
+                 bool started = true);
 
 // `text` quoted for sh.
 std::string shell_quoted(const std::string& text);
@@ -72,7 +73,7 @@ void end_programs_of(const std::string& runtime);
 
 // When the running test has failed: what in the session's log may say why
 // (crashes, failures, warnings), on standard error.
-void report_session_log(const std::string& log);
+void report_session_log(const std::string& log, bool always = false);
 
 // A screenshot's pixels (any QImage format) as the tests compare them.
 Picture picture_of(const QImage& image);

@@ -88,6 +88,16 @@ std::optional<std::string> gnome_session_unavailable() {
 }
 
 GnomeSession::GnomeSession(const GnomeSessionOptions& options) : scale_(options.scale) {
+    // A session that fails to start ends what it had started.
+    try {
+        start(options);
+    } catch (...) {
+        end_session(root_, {&session_manager_, &session_, &system_bus_}, false);
+        throw;
+    }
+}
+
+void GnomeSession::start(const GnomeSessionOptions& options) {
     require_programs({"/usr/bin/gnome-shell", "/usr/bin/pipewire", "/usr/bin/wireplumber",
                       "/usr/libexec/xdg-desktop-portal-gnome", "/usr/bin/gdbus", "/usr/bin/pw-dump",
                       "/usr/bin/dbus-run-session", "/usr/bin/unshare"});

@@ -88,6 +88,7 @@ class GnomeSession {
     pid_t shell_pid() const;
 
   private:
+    void start(const GnomeSessionOptions& options);
     void start_session_manager();
     void apply_fractional_scale(const GnomeSessionOptions& options);
 

@@ -84,6 +84,17 @@ std::optional<std::string> kde_session_unavailable() {
 
 KdeSession::KdeSession(const KdeSessionOptions& options)
     : scale_(options.scale), width_(options.width), height_(options.height) {
+    // A session that fails to start ends what it had started.
+    try {
+        start(options);
+    } catch (...) {
+        input_.reset();
+        end_session(root_, {&background_, &session_manager_, &session_, &system_bus_}, false);
+        throw;
+    }
+}
+
+void KdeSession::start(const KdeSessionOptions& options) {
     require_programs({"/usr/bin/kwin_wayland", "/usr/bin/pipewire", "/usr/bin/wireplumber",
                       "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde", "/usr/bin/swaybg",
                       "/usr/bin/pw-dump", "/usr/bin/gdbus", "/usr/bin/dbus-run-session",

@@ -79,6 +79,7 @@ class KdeSession {
     const std::string& root() const { return root_; }
 
   private:
+    void start(const KdeSessionOptions& options);
     // Runs a KWin script; what it printed (lines starting "@@ ").
     std::vector<std::string> script(const std::string& code) const;
     void start_session_manager();
