@@ -77,3 +77,9 @@ void report_session_log(const std::string& log, bool always = false);
 
 // A screenshot's pixels (any QImage format) as the tests compare them.
 Picture picture_of(const QImage& image);
+
+// The desktop tests' pattern: every pixel of one up to 4096 x 4096 has its
+// own color.
+inline Rgb desktop_pattern_color(int i, int j) {
+    return {i & 0xFF, j & 0xFF, ((i >> 8) & 0x0F) | ((j >> 8) & 0x0F) << 4};
+}

@@ -365,8 +365,7 @@ Picture GnomeSession::capture(int x, int y, int width, int height) const {
 }
 
 Rgb GnomeSession::pattern_color(int i, int j) {
-    // Every pixel of a pattern up to 4096 x 4096 has its own color.
-    return {i & 0xFF, j & 0xFF, ((i >> 8) & 0x0F) | ((j >> 8) & 0x0F) << 4};
+    return desktop_pattern_color(i, j);
 }
 
 void GnomeSession::show_pattern(int x, int y, int width, int height) const {

@@ -381,7 +381,7 @@ Picture KdeSession::capture(int x, int y, int width, int height) const {
 }
 
 Rgb KdeSession::pattern_color(int i, int j) {
-    return {i & 0xFF, j & 0xFF, ((i >> 8) & 0x0F) | ((j >> 8) & 0x0F) << 4};
+    return desktop_pattern_color(i, j);
 }
 
 void KdeSession::show_pattern() const {
