@@ -2,11 +2,17 @@
 // Linux binary and tintora.exe under Wine alike.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "e2e/tintora_driver.h"
+#include "support/wine.h"
 
 namespace {
 
@@ -193,6 +199,104 @@ TEST_P(WindowE2E, ExitFromTheMenuEndsWithCodeZero) {
 
 INSTANTIATE_TEST_SUITE_P(linux, WindowE2E, ::testing::Values(linux_program()));
 INSTANTIATE_TEST_SUITE_P(windows, WindowE2E, ::testing::ValuesIn(windows_programs()));
+
+// What a Windows screen reader hears of each control, read through oleacc by
+// a console program beside the running tintora.exe.
+struct Heard {
+    std::string kind, name, value;
+};
+
+std::vector<Heard> heard(const Tintora& app) {
+    const std::filesystem::path tool =
+        std::filesystem::path(app.program.path).parent_path() / "tests" / "accessible_names.exe";
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("tintora-heard-" + std::to_string(getpid()) + ".txt");
+    std::filesystem::remove(out);
+    // Wine shows the root of the file system as drive Z:.
+    std::string windows_path = "Z:" + out.string();
+    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+    Process reader = launch_under_wine(app.session, tool.string(), {windows_path});
+    const std::optional<int> code = reader.wait(60s);
+    if (code != 0) {
+        throw std::runtime_error("accessible_names.exe " +
+                                 (code ? "ended with code " + std::to_string(*code)
+                                       : std::string("did not end within a minute")));
+    }
+    std::vector<Heard> controls;
+    std::ifstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::stringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        fields.resize(3);
+        controls.push_back({fields[0], fields[1], fields[2]});
+    }
+    std::filesystem::remove(out);
+    return controls;
+}
+
+// The name and value heard of the first control of `kind` named `name`, or
+// of the swatch when `kind` is its class.
+std::optional<Heard> heard_of(const std::vector<Heard>& controls, const std::string& kind,
+                              const std::string& name = "") {
+    for (const Heard& control : controls) {
+        if (control.kind == kind && (name.empty() || control.name == name)) return control;
+    }
+    return std::nullopt;
+}
+
+std::string swatch_heard(const Tintora& app) {
+    const std::optional<Heard> swatch = heard_of(heard(app), "TintoraSwatch");
+    return swatch ? swatch->name : "no swatch";
+}
+
+class WindowsAccessibilityE2E : public ::testing::TestWithParam<Program> {
+  protected:
+    XSession session;
+};
+
+TEST_P(WindowsAccessibilityE2E, FieldsAreNamedByTheirLabelsAndTheSwatchSaysItsColor) {
+    session.run("xsetroot -solid '#1A2B3C'");
+    Tintora app(session, GetParam());
+    std::vector<Heard> controls = heard(app);
+    const struct {
+        const char* name;
+        const char* value;
+    } fields[] = {{"R:", "0"}, {"G:", "0"}, {"B:", "0"}, {"HEX:", ""}};
+    for (const auto& field : fields) {
+        const std::optional<Heard> edit = heard_of(controls, "Edit", field.name);
+        ASSERT_TRUE(edit) << "no field is named " << field.name;
+        EXPECT_EQ(edit->value, field.value) << field.name;
+    }
+    std::vector<std::string> edits;
+    for (const Heard& control : controls) {
+        if (control.kind == "Edit") edits.push_back(control.name);
+    }
+    EXPECT_EQ(edits, (std::vector<std::string>{"R:", "G:", "B:", "HEX:"}));
+    for (const char* caption : {"Color Palet", "Start Picking"})
+        EXPECT_TRUE(heard_of(controls, "Button", caption)) << caption;
+    EXPECT_EQ(swatch_heard(app), "#000000, red 0, green 0, blue 0");
+
+    // Every change is heard: typed,
+    app.click(spot::red_field[0], spot::red_field[1]);
+    app.key("ctrl+a");
+    app.type("200");
+    ASSERT_TRUE(app.swatch_becomes({200, 0, 0}));
+    EXPECT_EQ(swatch_heard(app), "#C80000, red 200, green 0, blue 0");
+    EXPECT_EQ(heard_of(heard(app), "Edit", "R:").value_or(Heard{}).value, "200");
+    // and picked.
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    session.xdotool("mousemove 20 20");
+    ASSERT_TRUE(app.swatch_becomes({26, 43, 60}));
+    EXPECT_EQ(swatch_heard(app), "#1A2B3C, red 26, green 43, blue 60");
+    app.key("s");
+    EXPECT_EQ(app.copy_field(spot::hex_field), "#1A2B3C");
+    EXPECT_EQ(heard_of(heard(app), "Edit", "HEX:").value_or(Heard{}).value, "#1A2B3C");
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, WindowsAccessibilityE2E, ::testing::ValuesIn(windows_programs()));
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsAccessibilityE2E);
 
 // A window manager busy when the program starts maps its window only after
 // start-up has stopped waiting for that; the window is centred all the same.

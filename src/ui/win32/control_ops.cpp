@@ -43,6 +43,8 @@ void set_control_font(Control control, FontSlot slot) {
     SendMessageW(hwnd_of(control), WM_SETFONT, reinterpret_cast<WPARAM>(font_in_slot(slot)), TRUE);
 }
 
-// Windows' screen readers name a control by the label before it and read a
-// swatch's color from the screen; there is nothing to set here.
-void set_control_description(Control, const Text&) {}
+// Windows' accessibility names a custom control by its window text, which
+// such a control never paints, and announces each change of it.
+void set_control_description(Control control, const Text& text) {
+    SetWindowTextW(hwnd_of(control), wide_of(text).c_str());
+}

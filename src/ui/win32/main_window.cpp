@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/control_ops.h"
 #include "ui/controls.h"
@@ -82,6 +83,25 @@ void create_channel_label(Control* handle, const wchar_t* text, std::uint32_t ba
     set_control_color(*handle, LABEL_TEXT_COLOR, 0xFDFDFD);
     set_control_color(*handle, LABEL_BACKGROUND_COLOR, background);
     set_control_font(*handle, FONT_CHANNEL);
+}
+
+// Windows' accessibility names an edit after the label just above it in the
+// stacking order. Created in the window's order the labels come after every
+// field, so each is moved up to just above its own field. A label and its
+// field never overlap, and every label stays above the frames, so nothing
+// painted changes, and Tab keeps its own order.
+void name_fields_by_their_labels() {
+    const std::pair<Control, Control> pairs[] = {
+        {red_label, red_field},
+        {green_label, green_field},
+        {blue_label, blue_field},
+        {hex_label, hex_field},
+    };
+    for (const auto& [label, field] : pairs) {
+        HWND above = GetWindow(hwnd_of(field), GW_HWNDPREV);
+        SetWindowPos(hwnd_of(label), above ? above : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
 HMENU build_menu_bar() {
@@ -178,6 +198,7 @@ void build_main_window(int x, int y, int width, int height) {
     create_label(&stop_hint_label, L"Press S key to stop");
     create_label(&hover_hint_label, L"When picking, only hover, dont click anywhere");
     set_control_color(hover_hint_label, LABEL_TEXT_COLOR, 0x000080);
+    name_fields_by_their_labels();
 }
 
 void lay_out_controls() {

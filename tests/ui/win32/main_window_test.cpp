@@ -106,7 +106,11 @@ TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
         const wchar_t* kind;
         const char* text;
     } cases[] = {
-        {"preview", preview_canvas, {20, 25, 160, 130}, L"TintoraSwatch", ""},
+        {"preview",
+         preview_canvas,
+         {20, 25, 160, 130},
+         L"TintoraSwatch",
+         "#000000, red 0, green 0, blue 0"},
         {"red slider", red_slider, {230, 25, 405, 45}, TRACKBAR_CLASSW, ""},
         {"green slider", green_slider, {230, 50, 405, 70}, TRACKBAR_CLASSW, ""},
         {"blue slider", blue_slider, {230, 75, 405, 95}, TRACKBAR_CLASSW, ""},
@@ -145,6 +149,20 @@ TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
     }
     EXPECT_EQ(style_of(convert_frame) & BS_TYPEMASK, BS_GROUPBOX);
     EXPECT_EQ(style_of(pick_button) & BS_TYPEMASK, BS_PUSHBUTTON);
+}
+
+// Screen readers name a field after the label just above it in the stacking
+// order; the frames lie beneath every control they enclose.
+TEST_F(MainWindow, EachFieldLiesJustBelowItsLabelAndTheFramesBeneathTheirControls) {
+    const std::vector<Control> stacking = {
+        preview_canvas, red_slider,      green_slider,    blue_slider,   red_label,
+        red_field,      green_label,     green_field,     blue_label,    blue_field,
+        hex_label,      hex_field,       palette_button,  convert_frame, pick_frame,
+        pick_button,    stop_hint_label, hover_hint_label};
+    std::vector<Control> children;
+    for (HWND child = GetWindow(window(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(control_of(child));
+    EXPECT_EQ(children, stacking);
 }
 
 TEST_F(MainWindow, SlidersAndFieldsAreSetUpAsSpecified) {
