@@ -140,28 +140,6 @@ std::ostream& operator<<(std::ostream& out, const PatternCase& c) {
 
 class PatternE2E : public ::testing::TestWithParam<PatternCase> {};
 
-// A setting in the Wine prefix's registry for one test, taken out again
-// after it. Each program under Wine starts its own wineserver, which reads it.
-class WineSetting {
-  public:
-    WineSetting(const std::string& key, const std::string& name, const std::string& type,
-                const std::string& value)
-        : key_(key), name_(name) {
-        wine_reg("add '" + key_ + "' /v " + name_ + " /t " + type + " /d " + value + " /f");
-    }
-    ~WineSetting() { wine_reg("delete '" + key_ + "' /v " + name_ + " /f"); }
-
-  private:
-    static void wine_reg(const std::string& arguments) {
-        std::string line;
-        for (const auto& [key, value] : wine_environment())
-            line += key + "='" + value + "' ";
-        command_output(line + "wine reg " + arguments + " >/dev/null 2>&1; " + line +
-                       "wineserver -w");
-    }
-    std::string key_, name_;
-};
-
 // Every pixel of the root window gets its own raw value, so a sample from
 // any neighbouring pixel shows a different color.
 TEST_P(PatternE2E, EverySampleIsExactlyThePixelUnderThePointer) {

@@ -22,6 +22,15 @@ int run_wine_tool(const std::vector<std::string>& argv, std::map<std::string, st
     return *code;
 }
 
+// Runs `wine reg` with `arguments` in the prefix, and waits for its
+// wineserver to write the registry out.
+void wine_reg(const std::string& arguments) {
+    std::string line;
+    for (const auto& [key, value] : wine_environment())
+        line += key + "='" + value + "' ";
+    command_output(line + "wine reg " + arguments + " >/dev/null 2>&1; " + line + "wineserver -w");
+}
+
 }  // namespace
 
 std::map<std::string, std::string> wine_environment() {
@@ -62,4 +71,14 @@ void make_wine_prefix() {
 void remove_wine_prefix() {
     if (std::filesystem::exists(prefix() + "/system.reg")) run_wine_tool({"wineserver", "-k"}, {});
     std::filesystem::remove_all(prefix());
+}
+
+WineSetting::WineSetting(const std::string& key, const std::string& name, const std::string& type,
+                         const std::string& value)
+    : key_(key), name_(name) {
+    wine_reg("add '" + key_ + "' /v " + name_ + " /t " + type + " /d " + value + " /f");
+}
+
+WineSetting::~WineSetting() {
+    wine_reg("delete '" + key_ + "' /v " + name_ + " /f");
 }

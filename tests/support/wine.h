@@ -25,3 +25,17 @@ void stop_wine();
 // Makes the prefix anew (wineboot), or removes it.
 void make_wine_prefix();
 void remove_wine_prefix();
+
+// A setting in the Wine prefix's registry for one test, taken out again
+// after it. Each program under Wine starts its own wineserver, which reads it.
+class WineSetting {
+  public:
+    WineSetting(const std::string& key, const std::string& name, const std::string& type,
+                const std::string& value);
+    ~WineSetting();
+    WineSetting(const WineSetting&) = delete;
+    WineSetting& operator=(const WineSetting&) = delete;
+
+  private:
+    std::string key_, name_;
+};

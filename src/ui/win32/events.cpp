@@ -74,6 +74,7 @@ void on_dpi_changed(HWND window, WPARAM wparam, LPARAM lparam) {
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     lay_out_controls();
+    free_replaced_fonts();
 }
 
 // Tab and Shift+Tab go round the focusable controls in creation order.

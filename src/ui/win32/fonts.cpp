@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ui/controls.h"
 #include "ui/win32/wide.h"
@@ -18,6 +19,9 @@ struct FontRequest {
 
 std::array<FontRequest, 2> slots;
 HFONT gui_font = nullptr;
+// Fonts made for the previous DPI, which controls still hold until they are
+// given the new ones.
+std::vector<HFONT> replaced;
 
 HFONT make_font(const FontRequest& request) {
     // The size in points becomes a character (em) height in pixels, hence
@@ -66,14 +70,22 @@ HFONT default_font() {
 void remake_fonts() {
     for (FontRequest& request : slots) {
         if (request.points == 0) continue;
-        free_font(request.font);
+        if (request.font) replaced.push_back(request.font);
         request.font = make_font(request);
     }
-    free_font(gui_font);
+    if (gui_font) replaced.push_back(gui_font);
+    gui_font = nullptr;
+}
+
+void free_replaced_fonts() {
+    for (HFONT& font : replaced)
+        free_font(font);
+    replaced.clear();
 }
 
 void free_fonts() {
     for (FontRequest& request : slots)
         free_font(request.font);
     free_font(gui_font);
+    free_replaced_fonts();
 }

@@ -149,6 +149,7 @@ void build_main_window(int x, int y, int width, int height) {
     if (const UINT dpi = GetDpiForWindow(window); dpi && dpi != window_dpi) {
         window_dpi = dpi;
         remake_fonts();
+        free_replaced_fonts();  // no control is made yet
         outer = outer_size(width, height);
         SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

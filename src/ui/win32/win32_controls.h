@@ -34,8 +34,10 @@ void forget_label_colors();
 HFONT font_in_slot(FontSlot slot);
 // The system's default GUI font: the message font.
 HFONT default_font();
-// Makes every font anew at window_dpi.
+// Makes every font anew at window_dpi. The old ones stay until
+// free_replaced_fonts, once no control holds them.
 void remake_fonts();
+void free_replaced_fonts();
 void free_fonts();
 
 // The swatch control (preview.cpp).

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ui/control_ops.h"
 #include "ui/controls.h"
 #include "ui/events.h"
+#include "ui/toolkit.h"
 #include "ui/win32/wide.h"
 #include "ui/win32/win32_controls.h"
 
@@ -98,55 +100,145 @@ TEST_F(MainWindow, MenuBarHoldsThreePlainItems) {
     }
 }
 
+// Which font a control is given.
+enum class Font { none, button, channel, message };
+
+// Every control as a fresh start makes it: its place at 96 dpi, class,
+// text and font.
+struct Expected {
+    const char* name;
+    Control* control;
+    RECT place;
+    const wchar_t* kind;
+    const char* text;
+    Font font;
+};
+
+const Expected controls[] = {
+    {"preview",
+     &preview_canvas,
+     {20, 25, 160, 130},
+     L"TintoraSwatch",
+     "#000000, red 0, green 0, blue 0",
+     Font::none},
+    {"red slider", &red_slider, {230, 25, 405, 45}, TRACKBAR_CLASSW, "", Font::none},
+    {"green slider", &green_slider, {230, 50, 405, 70}, TRACKBAR_CLASSW, "", Font::none},
+    {"blue slider", &blue_slider, {230, 75, 405, 95}, TRACKBAR_CLASSW, "", Font::none},
+    {"red field", &red_field, {190, 25, 225, 45}, L"Edit", "0", Font::message},
+    {"green field", &green_field, {190, 50, 225, 70}, L"Edit", "0", Font::message},
+    {"blue field", &blue_field, {190, 75, 225, 95}, L"Edit", "0", Font::message},
+    {"hex field", &hex_field, {200, 105, 280, 125}, L"Edit", "", Font::message},
+    {"palette", &palette_button, {295, 105, 405, 130}, L"Button", "Color Palet", Font::button},
+    {"hex label", &hex_label, {165, 107, 195, 127}, L"Static", "HEX:", Font::message},
+    {"red label", &red_label, {165, 25, 185, 45}, L"Static", "R:", Font::channel},
+    {"green label", &green_label, {165, 50, 185, 70}, L"Static", "G:", Font::channel},
+    {"blue label", &blue_label, {165, 75, 185, 95}, L"Static", "B:", Font::channel},
+    {"convert frame",
+     &convert_frame,
+     {5, 5, 415, 140},
+     L"Button",
+     "RGB to HEX and back",
+     Font::message},
+    {"pick frame",
+     &pick_frame,
+     {420, 5, 565, 140},
+     L"Button",
+     "Pick color from desktop",
+     Font::message},
+    {"pick button", &pick_button, {430, 25, 555, 50}, L"Button", "Start Picking", Font::message},
+    {"stop hint",
+     &stop_hint_label,
+     {430, 55, 550, 75},
+     L"Static",
+     "Press S key to stop",
+     Font::message},
+    {"hover hint",
+     &hover_hint_label,
+     {430, 80, 555, 125},
+     L"Static",
+     "When picking, only hover, dont click anywhere",
+     Font::message},
+};
+
+LOGFONTW font_of(Control control) {
+    LOGFONTW font{};
+    auto handle = reinterpret_cast<HFONT>(SendMessageW(hwnd_of(control), WM_GETFONT, 0, 0));
+    GetObjectW(handle, sizeof font, &font);
+    return font;
+}
+
+std::string font_text(const wchar_t* face, LONG height) {
+    return " font " + text_to_utf8(text_of_wide(face)) + " " + std::to_string(height);
+}
+
+std::string place_text(const RECT& place) {
+    return " at " + std::to_string(place.left) + "," + std::to_string(place.top) + " to " +
+           std::to_string(place.right) + "," + std::to_string(place.bottom);
+}
+
+// The window's size and each control's place and font at `dpi`, as a fresh
+// start at that DPI lays them out, one line each.
+std::vector<std::string> fresh_layout(UINT dpi) {
+    const auto at = [dpi](LONG value) { return MulDiv(value, static_cast<int>(dpi), 96); };
+    RECT outer{0, 0, at(575), at(170)};
+    AdjustWindowRectExForDpi(&outer, style_of(main_window) & ~WS_CLIPCHILDREN, FALSE, 0, dpi);
+    std::vector<std::string> lines = {
+        "window " + std::to_string(outer.right - outer.left) + "x" +
+            std::to_string(outer.bottom - outer.top) + ", inner width " + std::to_string(at(575)),
+        "swatch image " + std::to_string(at(140)) + "x" + std::to_string(at(105))};
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    for (const Expected& c : controls) {
+        // Each position and each size is scaled on its own.
+        const LONG left = at(c.place.left), top = at(c.place.top);
+        std::string line = c.name + place_text({left, top, left + at(c.place.right - c.place.left),
+                                                top + at(c.place.bottom - c.place.top)});
+        if (c.font == Font::button) line += font_text(L"Arial", -MulDiv(9, dpi, 72));
+        if (c.font == Font::channel) line += font_text(L"Arial Black", -MulDiv(10, dpi, 72));
+        if (c.font == Font::message) {
+            line += font_text(metrics.lfMessageFont.lfFaceName, metrics.lfMessageFont.lfHeight);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The same, as the window stands now.
+std::vector<std::string> layout_now() {
+    RECT outer{}, inner{};
+    GetWindowRect(window(), &outer);
+    GetClientRect(window(), &inner);
+    const std::optional<PreviewImage> image = begin_preview_drawing();
+    std::vector<std::string> lines = {
+        "window " + std::to_string(outer.right - outer.left) + "x" +
+            std::to_string(outer.bottom - outer.top) + ", inner width " +
+            std::to_string(inner.right),
+        "swatch image " + (image
+                               ? std::to_string(image->width) + "x" + std::to_string(image->height)
+                               : std::string("missing"))};
+    for (const Expected& c : controls) {
+        std::string line = c.name + place_text(place_in_client(hwnd_of(*c.control)));
+        if (c.font != Font::none) {
+            const LOGFONTW font = font_of(*c.control);
+            line += font_text(font.lfFaceName, font.lfHeight);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 TEST_F(MainWindow, EveryControlStandsWhereItBelongs) {
-    const struct {
-        const char* name;
-        Control control;
-        RECT place;
-        const wchar_t* kind;
-        const char* text;
-    } cases[] = {
-        {"preview",
-         preview_canvas,
-         {20, 25, 160, 130},
-         L"TintoraSwatch",
-         "#000000, red 0, green 0, blue 0"},
-        {"red slider", red_slider, {230, 25, 405, 45}, TRACKBAR_CLASSW, ""},
-        {"green slider", green_slider, {230, 50, 405, 70}, TRACKBAR_CLASSW, ""},
-        {"blue slider", blue_slider, {230, 75, 405, 95}, TRACKBAR_CLASSW, ""},
-        {"red field", red_field, {190, 25, 225, 45}, L"Edit", "0"},
-        {"green field", green_field, {190, 50, 225, 70}, L"Edit", "0"},
-        {"blue field", blue_field, {190, 75, 225, 95}, L"Edit", "0"},
-        {"hex field", hex_field, {200, 105, 280, 125}, L"Edit", ""},
-        {"palette", palette_button, {295, 105, 405, 130}, L"Button", "Color Palet"},
-        {"hex label", hex_label, {165, 107, 195, 127}, L"Static", "HEX:"},
-        {"red label", red_label, {165, 25, 185, 45}, L"Static", "R:"},
-        {"green label", green_label, {165, 50, 185, 70}, L"Static", "G:"},
-        {"blue label", blue_label, {165, 75, 185, 95}, L"Static", "B:"},
-        {"convert frame", convert_frame, {5, 5, 415, 140}, L"Button", "RGB to HEX and back"},
-        {"pick frame", pick_frame, {420, 5, 565, 140}, L"Button", "Pick color from desktop"},
-        {"pick button", pick_button, {430, 25, 555, 50}, L"Button", "Start Picking"},
-        {"stop hint", stop_hint_label, {430, 55, 550, 75}, L"Static", "Press S key to stop"},
-        {"hover hint",
-         hover_hint_label,
-         {430, 80, 555, 125},
-         L"Static",
-         "When picking, only hover, dont click anywhere"},
-    };
-    for (const auto& c : cases) {
-        HWND control = hwnd_of(c.control);
+    for (const Expected& c : controls) {
+        HWND control = hwnd_of(*c.control);
         ASSERT_NE(control, nullptr) << c.name;
         EXPECT_EQ(GetParent(control), window()) << c.name;
-        const RECT place = place_in_client(control);
-        EXPECT_EQ(place.left, scaled(c.place.left)) << c.name;
-        EXPECT_EQ(place.top, scaled(c.place.top)) << c.name;
-        EXPECT_EQ(place.right, scaled(c.place.right)) << c.name;
-        EXPECT_EQ(place.bottom, scaled(c.place.bottom)) << c.name;
         EXPECT_EQ(CompareStringOrdinal(class_of(control).c_str(), -1, c.kind, -1, TRUE), CSTR_EQUAL)
             << c.name;
         EXPECT_EQ(title_of(control), c.text) << c.name;
         EXPECT_TRUE(IsWindowVisible(control)) << c.name;
     }
+    EXPECT_EQ(layout_now(), fresh_layout(window_dpi));
     EXPECT_EQ(style_of(convert_frame) & BS_TYPEMASK, BS_GROUPBOX);
     EXPECT_EQ(style_of(pick_button) & BS_TYPEMASK, BS_PUSHBUTTON);
 }
@@ -191,13 +283,6 @@ TEST_F(MainWindow, SlidersAndFieldsAreSetUpAsSpecified) {
                           stop_hint_label, hover_hint_label}) {
         EXPECT_FALSE(style_of(quiet) & WS_TABSTOP);
     }
-}
-
-LOGFONTW font_of(Control control) {
-    LOGFONTW font{};
-    auto handle = reinterpret_cast<HFONT>(SendMessageW(hwnd_of(control), WM_GETFONT, 0, 0));
-    GetObjectW(handle, sizeof font, &font);
-    return font;
 }
 
 TEST_F(MainWindow, FontsAreLoadedByNameWithTheirHeightsAtTheWindowsDpi) {
@@ -350,6 +435,58 @@ TEST_F(MainWindow, ChannelFieldPasteIsTakenWholeOrRefused) {
         put_on_clipboard(c.clipboard);
         SendMessageW(hwnd_of(red_field), WM_PASTE, 0, 0);
         EXPECT_EQ(text_of(red_field), c.result) << text_to_utf8(text_of_wide(c.clipboard));
+    }
+}
+
+// Whether every pixel of the swatch's image is `word` (0xFFRRGGBB).
+bool image_is(std::uint32_t word) {
+    const std::optional<PreviewImage> image = begin_preview_drawing();
+    if (!image) return false;
+    for (int y = 0; y < image->height; ++y) {
+        for (int x = 0; x < image->width; ++x) {
+            if (image->pixels[y * image->stride + x] != word) return false;
+        }
+    }
+    return true;
+}
+
+// Moved to a monitor of another scale, the window lays itself out as a
+// fresh start there would: Windows suggests the new outer rectangle, and
+// every control, both loaded fonts and the default font follow. Wine keeps
+// its menu bar at the system's DPI, so the inner height is not compared.
+TEST_F(MainWindow, ADpiChangeLaysTheWindowOutAsAFreshStartAtThatDpi) {
+    give_focus(hex_field);
+    type_slowly(hex_field, "1A2B3C");
+    ASSERT_TRUE(swatch_is({26, 43, 60}));
+    const UINT start = window_dpi;
+    std::vector<UINT> moves;
+    for (UINT dpi : {96u, 144u, 192u}) {
+        if (dpi != start) moves.push_back(dpi);
+    }
+    moves.push_back(start);
+    for (UINT dpi : moves) {
+        RECT outer{}, suggested{};
+        GetWindowRect(window(), &outer);
+        suggested = {0, 0, MulDiv(575, static_cast<int>(dpi), 96),
+                     MulDiv(170, static_cast<int>(dpi), 96)};
+        AdjustWindowRectExForDpi(&suggested, style_of(main_window) & ~WS_CLIPCHILDREN, FALSE, 0,
+                                 dpi);
+        OffsetRect(&suggested, outer.left - suggested.left, outer.top - suggested.top);
+        SendMessageW(window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        run_passes_until_idle();
+        EXPECT_EQ(window_dpi, dpi);
+        EXPECT_EQ(layout_now(), fresh_layout(dpi)) << "from " << start << " to " << dpi << " dpi";
+        RECT now{};
+        GetWindowRect(window(), &now);
+        EXPECT_EQ(now.left, suggested.left);
+        EXPECT_EQ(now.top, suggested.top);
+        // The swatch keeps its color and its description at its new size.
+        // (Its image, not the screen: Wine keeps the frame and the menu bar
+        // at the system's DPI, so below it the window's inner area is too
+        // short for the whole swatch.)
+        EXPECT_TRUE(image_is(0xFF1A2B3Cu)) << dpi << " dpi";
+        EXPECT_EQ(title_of(hwnd_of(preview_canvas)), "#1A2B3C, red 26, green 43, blue 60");
     }
 }
 
