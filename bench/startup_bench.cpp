@@ -4,6 +4,8 @@
 // while picking with the pointer over the desktop. Prints medians.
 //
 // Usage: startup_bench [runs] [program ...]   (default: Tintora alone)
+// With build/windows/bench/bare_window.exe named last, the others' idle
+// figures are also given as multiples of that bare Win32 loop's.
 // A program ending in .exe runs under Wine, in the prefix WINEPREFIX names
 // (made when missing), with a wineserver kept running between runs: a warm
 // start, as on a desktop where Wine is already in use.
@@ -40,24 +42,15 @@ struct Usage {
     long switches = 0;
 };
 
+// Time on a CPU comes from each thread's schedstat, in nanoseconds: the
+// clock ticks of /proc/PID/stat are too coarse for a program that is idle.
 Usage usage_of(pid_t pid) {
     Usage usage;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto after_name = text.rfind(')');
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : text.substr(after_name + 2)) {
-        if (c == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    usage.cpu = (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;  // utime, stime
     for (const auto& task :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (schedstat >> nanoseconds) usage.cpu += nanoseconds / 1e9;
         usage.switches += status_field(task.path() / "status", "voluntary_ctxt_switches:");
     }
     return usage;
@@ -165,5 +158,19 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("(medians of %d runs)\n", runs);
+    // Each program beside the last one named, when that one is the bare
+    // Win32 loop: how many times its idle cost that is.
+    const std::string last = std::filesystem::path(programs.back()).filename();
+    if (programs.size() > 1 && last == "bare_window.exe") {
+        const Figures& bare = figures.back();
+        for (std::size_t p = 0; p + 1 < programs.size(); ++p) {
+            const Figures& f = figures[p];
+            std::printf("%s beside %s, idle: wake-ups %.2fx, CPU %.2fx, RSS %.2fx\n",
+                        std::filesystem::path(programs[p]).filename().c_str(), last.c_str(),
+                        median(f.idle_wakeups) / median(bare.idle_wakeups),
+                        median(f.idle_cpu) / median(bare.idle_cpu),
+                        median(f.rss_mib) / median(bare.rss_mib));
+        }
+    }
     if (wineserver.running()) stop_wine();
 }

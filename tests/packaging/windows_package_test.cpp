@@ -62,13 +62,12 @@ TEST_F(WindowsPackage, TheZipHoldsTheProgramAndTheLicence) {
     const std::string listing = command_output("unzip -Z1 '" + zip_ + "' | sort");
     EXPECT_EQ(listing, "LICENSE.txt\ntintora.exe\n");
     command_output("cd '" + scratch_ + "' && unzip -o -q '" + zip_ + "'");
-    // Only DLLs that every Windows has.
+    // Only DLLs that every Windows has; the common dialogs' comes when the
+    // color dialog first opens.
     const std::string imports =
         command_output("x86_64-w64-mingw32-objdump -p '" + scratch_ +
                        "/tintora.exe' | sed -n 's/.*DLL Name: //p' | tr A-Z a-z | sort");
-    EXPECT_EQ(imports,
-              "comctl32.dll\ncomdlg32.dll\ngdi32.dll\nkernel32.dll\nmsvcrt.dll\n"
-              "user32.dll\n");
+    EXPECT_EQ(imports, "comctl32.dll\ngdi32.dll\nkernel32.dll\nmsvcrt.dll\nuser32.dll\n");
 }
 
 TEST_F(WindowsPackage, InstallsStartsAndUninstallsSilently) {

@@ -4,8 +4,6 @@
 // never altered: the same rule as the Linux front end.
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cwctype>
 #include <string>
@@ -34,8 +32,14 @@ std::wstring trimmed(const std::wstring& text) {
     return first < last ? std::wstring(first, last) : std::wstring();
 }
 
-LRESULT CALLBACK digits_only(HWND field, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                             DWORD_PTR) {
+// The edit class's own procedure, the same for every field. The fields are
+// subclassed by hand rather than with SetWindowSubclass: comctl32 looks its
+// subclass chain up in a window property on every message, and the clamp
+// sends each channel field two messages every pass, which under Wine made
+// eighteen round trips to the wineserver a pass for nothing.
+WNDPROC edit_procedure = nullptr;
+
+LRESULT CALLBACK digits_only(HWND field, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_PASTE) {
         const std::wstring text = trimmed(clipboard_text(field));
         const bool digits =
@@ -45,12 +49,13 @@ LRESULT CALLBACK digits_only(HWND field, UINT message, WPARAM wparam, LPARAM lpa
         }
         return 0;
     }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(field, digits_only, 0);
-    return DefSubclassProc(field, message, wparam, lparam);
+    return CallWindowProcW(edit_procedure, field, message, wparam, lparam);
 }
 
 }  // namespace
 
 void refuse_non_digit_pastes(HWND field) {
-    SetWindowSubclass(field, digits_only, 0, 0);
+    const auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(digits_only)));
+    if (!edit_procedure) edit_procedure = previous;
 }

@@ -162,8 +162,13 @@ void wait_for_input(int timeout_ms) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
-                                    MWMO_INPUTAVAILABLE);
+        // Once the wait has run its course the pass is due; looking at the
+        // queue again first would cost one more round trip to the window
+        // system for what the next wait looks at anyway.
+        if (MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(left), QS_ALLINPUT,
+                                        MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) {
+            return;
+        }
     }
 }
 
