@@ -30,3 +30,10 @@ void forget_controls() {
         *handle = nullptr;
     }
 }
+
+std::array<LabelledField, 4> labelled_fields() {
+    return {{{red_label, red_field},
+             {green_label, green_field},
+             {blue_label, blue_field},
+             {hex_label, hex_field}}};
+}

@@ -4,6 +4,8 @@
 // control_ops.h.
 #pragma once
 
+#include <array>
+
 // A handle of the window or of one control; what it points at belongs to the
 // toolkit.
 struct ControlTag;
@@ -46,3 +48,11 @@ void destroy_main_window();
 
 // Empties every handle; the toolkit calls it once the controls are gone.
 void forget_controls();
+
+// Each label and the field beside it, which the label names for assistive
+// technologies.
+struct LabelledField {
+    Control label;
+    Control field;
+};
+std::array<LabelledField, 4> labelled_fields();

@@ -166,13 +166,7 @@ void name_for_screen_readers() {
     widget_of(hex_field)->setAccessibleDescription(QStringLiteral("#RRGGBB"));
     // Each label labels the field beside it (the label-for relation). The
     // labels have no mnemonic, so nothing on screen changes.
-    const std::pair<Control, Control> labelled[] = {
-        {red_label, red_field},
-        {green_label, green_field},
-        {blue_label, blue_field},
-        {hex_label, hex_field},
-    };
-    for (const auto& [label, field] : labelled)
+    for (const auto& [label, field] : labelled_fields())
         label_of(label)->setBuddy(widget_of(field));
 }
 

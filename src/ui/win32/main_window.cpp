@@ -6,7 +6,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "ui/control_ops.h"
 #include "ui/controls.h"
@@ -91,13 +90,7 @@ void create_channel_label(Control* handle, const wchar_t* text, std::uint32_t ba
 // field never overlap, and every label stays above the frames, so nothing
 // painted changes, and Tab keeps its own order.
 void name_fields_by_their_labels() {
-    const std::pair<Control, Control> pairs[] = {
-        {red_label, red_field},
-        {green_label, green_field},
-        {blue_label, blue_field},
-        {hex_label, hex_field},
-    };
-    for (const auto& [label, field] : pairs) {
+    for (const auto& [label, field] : labelled_fields()) {
         HWND above = GetWindow(hwnd_of(field), GW_HWNDPREV);
         SetWindowPos(hwnd_of(label), above ? above : HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
