@@ -68,6 +68,7 @@ void run_application() {
 }
 
 void release_application() {
+    hide_loupe();
     release_screen_dc();
     unbind_stop_key();
     destroy_main_window();

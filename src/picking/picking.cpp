@@ -5,6 +5,8 @@
 #include "color/preview.h"
 #include "color/text_rules.h"
 #include "picking/screen.h"
+#include "ui/loupe.h"
+#include "ui/toolkit.h"
 
 int picking_active = 0;
 int cursor_x = 0;
@@ -13,6 +15,25 @@ ScreenDc* screen_dc = nullptr;
 
 namespace {
 
+// The pixel under the pointer. Where the reader reads the pixels around it
+// in the same request, the loupe shows them and the centre is the sample.
+std::optional<std::uint32_t> read_sample(ScreenPoint pointer) {
+    // The loupe must never be read into a sample: when it stands where this
+    // read would look, it steps aside first and the read waits a pass, so
+    // that what lay beneath it has been drawn again.
+    if (loupe_in_the_way(pointer)) {
+        move_loupe(pointer);
+        return std::nullopt;
+    }
+    PixelBlock block;
+    if (screen_block(screen_dc, pointer.x, pointer.y, block)) {
+        show_loupe(block);
+        return block.at(0, 0);
+    }
+    move_loupe(pointer);
+    return screen_pixel(screen_dc, pointer.x, pointer.y);
+}
+
 void take_sample() {
     const auto cursor = screen_cursor(screen_dc);
     if (!cursor) return;
@@ -20,7 +41,7 @@ void take_sample() {
     cursor_y = cursor->y;
     // A pixel that cannot be read leaves the last good sample in place: it
     // would be wrong to show, or hand over, a color that is not on screen.
-    const auto pixel = screen_pixel(screen_dc, cursor_x, cursor_y);
+    const auto pixel = read_sample(*cursor);
     if (!pixel) return;
     // Six digits in the order blue, green, red.
     const Text digits = pad_left(hex_digits(*pixel, 64), 6, U'0');
@@ -41,6 +62,7 @@ void start_picking() {
 
 void stop_picking() {
     picking_active = 0;
+    hide_loupe();
     screen_end_picking(screen_dc);
     // The swatch already shows the last sample.
     show_in_controls(red, green, blue);
@@ -58,6 +80,7 @@ void sample_desktop_pixel() {
             return;
         case SCREEN_DROP:
             picking_active = 0;
+            hide_loupe();
             screen_end_picking(screen_dc);
             return;
     }

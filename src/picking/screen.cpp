@@ -80,6 +80,11 @@ std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
     return screen->backend->pixel(screen->state, x, y);
 }
 
+bool screen_block(ScreenDc* screen, int x, int y, PixelBlock& block) {
+    if (!screen || !screen->backend->block) return false;
+    return screen->backend->block(screen->state, x, y, block);
+}
+
 void screen_begin_picking(ScreenDc* screen) {
     if (screen && screen->backend->begin_picking) screen->backend->begin_picking(screen->state);
 }

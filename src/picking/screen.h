@@ -39,6 +39,11 @@ std::optional<ScreenPoint> screen_cursor(ScreenDc* screen);
 // or nothing when it cannot be read.
 std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y);
 
+// The pixels around (x, y), read at once, where the reader can: the loupe
+// shows them and the centre is the sample. False when it cannot.
+struct PixelBlock;
+bool screen_block(ScreenDc* screen, int x, int y, PixelBlock& block);
+
 // Some screens take part in picking: an overlay that must be shown while it
 // runs, or a desktop picker that answers once.
 void screen_begin_picking(ScreenDc* screen);

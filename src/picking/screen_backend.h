@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picking/screen.h"
+#include "ui/loupe.h"
 
 struct ScreenBackend {
     const char* name;
@@ -14,6 +15,8 @@ struct ScreenBackend {
     void (*close)(void* state);
     std::optional<ScreenPoint> (*cursor)(void* state);
     std::optional<std::uint32_t> (*pixel)(void* state, int x, int y);
+    // Optional: the pixels around (x, y) in one read, for the loupe.
+    bool (*block)(void* state, int x, int y, PixelBlock& block) = nullptr;
     // Optional; readers that only answer questions leave them null.
     void (*begin_picking)(void* state) = nullptr;
     void (*end_picking)(void* state) = nullptr;

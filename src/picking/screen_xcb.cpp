@@ -1,6 +1,7 @@
 // The X11 screen, read over a connection of our own beside Qt's: the pointer
 // on the root window and a 1x1 image of the root window under it. Both are
 // in the server's physical pixels, whatever scaling Qt applies.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -122,6 +123,45 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
     return packed_pixel(screen->format, xcb_get_image_data(reply.get()));
 }
 
+// The loupe's pixels in one request: the part of the block that lies on
+// the root window, each pixel kept only where a screen shows it.
+bool read_block(void* state, int x, int y, PixelBlock& block) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    block = PixelBlock{{x, y}, {}};
+    if (xcb_connection_has_error(screen->connection)) return false;
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(screen->connection)).data;
+    const int left = std::max(x - loupe_reach, 0);
+    const int top = std::max(y - loupe_reach, 0);
+    const int right = std::min(x + loupe_reach + 1, static_cast<int>(root->width_in_pixels));
+    const int bottom = std::min(y + loupe_reach + 1, static_cast<int>(root->height_in_pixels));
+    if (left >= right || top >= bottom) return false;
+    const auto reply = own(xcb_get_image_reply(
+        screen->connection,
+        xcb_get_image(screen->connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                      static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                      static_cast<std::uint16_t>(right - left),
+                      static_cast<std::uint16_t>(bottom - top), ~std::uint32_t{0}),
+        nullptr));
+    if (!reply) return false;
+    const int length = xcb_get_image_data_length(reply.get());
+    const int stride = length / (bottom - top);
+    if (stride < (right - left) * screen->format.bytes_per_pixel) return false;
+    const std::uint8_t* data = xcb_get_image_data(reply.get());
+    // A screen may have been added since the layout was last read.
+    if (screen->joined_screens && !on_a_head(*screen, x, y)) read_heads(*screen);
+    for (int row = top; row < bottom; ++row) {
+        for (int column = left; column < right; ++column) {
+            if (screen->joined_screens && !on_a_head(*screen, column, row)) continue;
+            const std::uint8_t* pixel =
+                data + (row - top) * stride + (column - left) * screen->format.bytes_per_pixel;
+            block.pixels[static_cast<std::size_t>((row - y + loupe_reach) * loupe_cells + column -
+                                                  x + loupe_reach)] =
+                packed_pixel(screen->format, pixel);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const ScreenBackend xcb_screen_backend = {
@@ -131,4 +171,5 @@ const ScreenBackend xcb_screen_backend = {
     .close = close_screen,
     .cursor = read_cursor,
     .pixel = read_pixel,
+    .block = read_block,
 };

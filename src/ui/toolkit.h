@@ -41,6 +41,19 @@ void show_message_box(Control owner, const Text& title, const Text& text);
 // or -1 when the user cancels or closes the dialog.
 std::int64_t show_color_dialog(std::int64_t initial, std::array<std::int64_t, 16>& custom);
 
+// The loupe beside the pointer while picking, in the toolkit's own window
+// (ui/loupe.h says what it shows and where). A toolkit or a desktop where a
+// program cannot place a window at the pointer shows none.
+struct PixelBlock;
+struct ScreenPoint;
+// Shows the block, magnified, beside its centre.
+void show_loupe(const PixelBlock& block);
+// Keeps the picture and stands beside `pointer`.
+void move_loupe(ScreenPoint pointer);
+// Whether the loupe stands now where a read around `pointer` would see it.
+bool loupe_in_the_way(ScreenPoint pointer);
+void hide_loupe();
+
 // The refresh rate of the display that shows main_window, in Hz, or 0 when
 // it is not known.
 double display_refresh_rate();

@@ -1,0 +1,186 @@
+// The loupe on X11: a borderless window of its own that the window manager
+// never sees (override-redirect), takes no focus and lets every click
+// through, drawn pixel for pixel at the desktop's scale. Elsewhere (Wayland)
+// a program cannot place a window at the pointer, and there is none.
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+
+#include <cmath>
+
+#include "ui/loupe.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+// Not owned by a static: a process that ends without stopping picking (the
+// X server gone) must not delete a widget after the application is gone.
+QPointer<QLabel> window;
+PixelBlock shown;
+bool has_picture = false;
+// Where the window stands, in physical pixels, and its measures.
+ScreenRect place{};
+LoupeSize size{};
+
+bool placeable() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// The screen showing a physical point, and its rectangle in physical pixels:
+// Qt keeps each screen's origin and divides its size by the scale.
+QScreen* screen_at(ScreenPoint point, ScreenRect& monitor) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect logical = screen->geometry();
+        const double scale = screen->devicePixelRatio();
+        const ScreenRect physical{logical.x(), logical.y(),
+                                  static_cast<int>(std::lround(logical.width() * scale)),
+                                  static_cast<int>(std::lround(logical.height() * scale))};
+        if (point.x >= physical.x && point.y >= physical.y &&
+            point.x < physical.x + physical.width && point.y < physical.y + physical.height) {
+            monitor = physical;
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+// A cell whose pixel lies off every screen: a grey hatch, never a color.
+void hatch(QPainter& painter, const QRect& cell, int line) {
+    painter.fillRect(cell, QColor(200, 200, 200));
+    painter.save();
+    painter.setClipRect(cell);
+    painter.setPen(QPen(QColor(140, 140, 140), line));
+    for (int offset = -cell.height(); offset < cell.width(); offset += 4 * line)
+        painter.drawLine(cell.left() + offset, cell.bottom(), cell.left() + offset + cell.height(),
+                         cell.top());
+    painter.restore();
+}
+
+QPixmap picture(double scale) {
+    QImage image(size.side, size.side, QImage::Format_RGB32);
+    image.fill(QColor(128, 128, 128));  // the grid
+    QPainter painter(&image);
+    const int pitch = size.cell + size.line;
+    for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
+        for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
+            const QRect cell(size.line + (dx + loupe_reach) * pitch,
+                             size.line + (dy + loupe_reach) * pitch, size.cell, size.cell);
+            const auto& pixel = shown.at(dx, dy);
+            if (!pixel) {
+                hatch(painter, cell, size.line);
+                continue;
+            }
+            painter.fillRect(cell, QColor(static_cast<int>(*pixel & 0xFF),
+                                          static_cast<int>((*pixel >> 8) & 0xFF),
+                                          static_cast<int>((*pixel >> 16) & 0xFF)));
+        }
+    }
+    // The centre's outline takes the grid line around its cell and one line
+    // inside it, so the cell's middle still shows the pixel itself.
+    const auto& centre = shown.at(0, 0);
+    const QColor outline = centre && !outline_in_white(*centre) ? Qt::black : Qt::white;
+    const int from = loupe_reach * pitch;
+    const int width = 2 * size.line;
+    const int span = size.cell + 2 * size.line;
+    painter.fillRect(from, from, span, width, outline);
+    painter.fillRect(from, from + span - width, span, width, outline);
+    painter.fillRect(from, from, width, span, outline);
+    painter.fillRect(from + span - width, from, width, span, outline);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
+}
+
+// Qt places and sizes a window in logical units; what it becomes on the
+// screen is the screen's origin plus the rest times the scale, rounded.
+int to_physical(int logical, int origin, double scale) {
+    return origin + static_cast<int>(std::lround((logical - origin) * scale));
+}
+
+// The logical coordinate whose physical one is nearest `physical`, moved a
+// unit inwards where rounding would push the loupe off the monitor.
+int to_logical(int physical, int origin, double scale, int low, int high) {
+    int logical = origin + static_cast<int>(std::lround((physical - origin) / scale));
+    if (to_physical(logical, origin, scale) < low) ++logical;
+    if (to_physical(logical, origin, scale) > high) --logical;
+    return logical;
+}
+
+// Stands beside `pointer`, drawing the picture again only when it or the
+// scale changed.
+void stand_beside(ScreenPoint pointer, bool new_picture) {
+    ScreenRect monitor{};
+    QScreen* screen = screen_at(pointer, monitor);
+    if (!screen) return;
+    const double scale = screen->devicePixelRatio();
+    const LoupeSize measures = loupe_size(scale);
+    const bool resized = measures.side != size.side;
+    size = measures;
+    // The window's side on the screen: the picture's, or a pixel or two more
+    // where the scale does not divide it (the rest is grid).
+    const int side = static_cast<int>(std::ceil(size.side / scale));
+    const int shown_side = static_cast<int>(std::lround(side * scale));
+    const ScreenPoint at = place_loupe(pointer, monitor, shown_side, loupe_gap(scale));
+    const QRect logical = screen->geometry();
+    const int x =
+        to_logical(at.x, logical.x(), scale, monitor.x, monitor.x + monitor.width - shown_side);
+    const int y =
+        to_logical(at.y, logical.y(), scale, monitor.y, monitor.y + monitor.height - shown_side);
+    place = {to_physical(x, logical.x(), scale), to_physical(y, logical.y(), scale), shown_side,
+             shown_side};
+    if (!window) {
+        window = new QLabel(nullptr,
+                            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->setContentsMargins(0, 0, 0, 0);
+        window->setMargin(0);
+        window->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        window->setAutoFillBackground(true);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(128, 128, 128));
+        window->setPalette(palette);
+    }
+    if (resized || new_picture) window->setPixmap(picture(scale));
+    window->setFixedSize(side, side);
+    window->move(x, y);
+    if (!window->isVisible()) window->show();
+}
+
+}  // namespace
+
+void show_loupe(const PixelBlock& block) {
+    if (!placeable()) return;
+    const bool changed = !has_picture || block.pixels != shown.pixels;
+    shown = block;
+    has_picture = true;
+    stand_beside(block.centre, changed);
+}
+
+void move_loupe(ScreenPoint pointer) {
+    if (!placeable()) return;
+    stand_beside(pointer, false);
+}
+
+bool loupe_in_the_way(ScreenPoint pointer) {
+    if (!window || !window->isVisible()) return false;
+    // A pixel or two either way: the window stands where its logical
+    // position, rounded, puts it.
+    const int slack = 2;
+    return place.x - slack < pointer.x + loupe_reach + 1 &&
+           pointer.x - loupe_reach < place.x + place.width + slack &&
+           place.y - slack < pointer.y + loupe_reach + 1 &&
+           pointer.y - loupe_reach < place.y + place.height + slack;
+}
+
+void hide_loupe() {
+    // Gone, not hidden: nothing of it outlives picking.
+    delete window.data();
+    has_picture = false;
+    size = {};
+}
