@@ -1,6 +1,6 @@
 // The loupe while picking, on the real program: beside the pointer, whole on
-// the screen, never over what it magnifies, each cell the very pixel it
-// stands for, at every scale; gone once picking stops.
+// the pointer's monitor, never over what it magnifies, each cell the very
+// pixel it stands for, at every scale; gone however picking ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,27 +11,20 @@
 
 namespace {
 
-struct Scaling {
-    const char* name;
-    double scale;
-    std::map<std::string, std::string> env;
-    std::string resources;
-};
+// Every pixel of the root window its own raw value.
+class PatternedDesktop {
+  public:
+    explicit PatternedDesktop(const XSessionOptions& options) : session(options) {}
 
-std::ostream& operator<<(std::ostream& out, const Scaling& scaling) {
-    return out << scaling.name;
-}
-
-class LoupeE2E : public ::testing::TestWithParam<Scaling> {
-  protected:
-    // Every pixel of the root window its own raw value.
     std::uint32_t raw(int x, int y) const {
         return static_cast<std::uint32_t>(x + y * session.width()) & 0xFFFFFF;
     }
+    void paint() {
+        session.paint_root([&](int x, int y) { return raw(x, y); });
+    }
 
     // What is wrong with the loupe for a pointer at `pointer`, or "".
-    std::string wrong_at(ScreenPoint pointer) const {
-        const double scale = GetParam().scale;
+    std::string wrong_at(ScreenPoint pointer, const ScreenRect& monitor, double scale) const {
         const LoupeSize size = loupe_size(scale);
         const ScreenPoint expected = place_loupe(pointer, {0, 0, session.width(), session.height()},
                                                  size.side, loupe_gap(scale));
@@ -48,9 +41,10 @@ class LoupeE2E : public ::testing::TestWithParam<Scaling> {
                   << size.side << " wide";
             return wrong.str();
         }
-        if (area.x < 0 || area.y < 0 || area.x + area.width > session.width() ||
-            area.y + area.height > session.height()) {
-            wrong << "the loupe at " << area.x << "," << area.y << " is not whole on the screen";
+        if (area.x < monitor.x || area.y < monitor.y ||
+            area.x + area.width > monitor.x + monitor.width ||
+            area.y + area.height > monitor.y + monitor.height) {
+            wrong << "the loupe at " << area.x << "," << area.y << " is not whole on its monitor";
             return wrong.str();
         }
         const bool clear =
@@ -96,54 +90,131 @@ class LoupeE2E : public ::testing::TestWithParam<Scaling> {
         return wrong.str();
     }
 
-    // Wide enough for the window at twice the scale, with desktop around it.
-    XSession session{{{"1600x900x24"}}};
+    XSession session;
 };
 
+struct LoupeScreen {
+    const char* name;
+    XSessionOptions options;
+    double scale = 1.0;
+    std::map<std::string, std::string> env = {};
+    std::string resources = "";
+    // The monitor the pointer visits: the whole screen, or from this x on.
+    int monitor_x = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoupeScreen& screen) {
+    return out << screen.name;
+}
+
+class LoupeE2E : public ::testing::TestWithParam<LoupeScreen> {};
+
 TEST_P(LoupeE2E, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
-    const Scaling& scaling = GetParam();
-    if (!scaling.resources.empty()) {
-        session.run("printf '" + scaling.resources + "\\n' | xrdb -merge");
+    const LoupeScreen& screen = GetParam();
+    PatternedDesktop desktop(screen.options);
+    XSession& session = desktop.session;
+    if (!screen.resources.empty()) {
+        session.run("printf '" + screen.resources + "\\n' | xrdb -merge");
     }
-    session.paint_root([&](int x, int y) { return raw(x, y); });
-    Tintora app(session, linux_program(), scaling.env, scaling.scale);
+    desktop.paint();
+    Tintora app(session, linux_program(), screen.env, screen.scale);
     app.click(spot::pick_button[0], spot::pick_button[1]);
-    const int w = session.width(), h = session.height();
+    const ScreenRect m{screen.monitor_x, 0, session.width() - screen.monitor_x, session.height()};
+    const int right = m.x + m.width - 1, bottom = m.height - 1, middle = m.x + m.width / 2;
     // The corners and the middle of each edge, and points beside each other,
     // all on the desktop, clear of the window in the middle of the screen.
-    const ScreenPoint points[] = {{100, 100},     {0, 0},     {w - 1, 0},    {0, h - 1},
-                                  {w - 1, h - 1}, {w / 2, 0}, {0, h / 2},    {w - 1, h / 2},
-                                  {w / 2, h - 1}, {101, 100}, {w - 3, h - 4}};
+    const ScreenPoint points[] = {{m.x + 100, 100},
+                                  {m.x, 0},
+                                  {right, 0},
+                                  {m.x, bottom},
+                                  {right, bottom},
+                                  {middle, 0},
+                                  {m.x, bottom / 2},
+                                  {right, bottom / 2},
+                                  {middle, bottom},
+                                  {m.x + 101, 100},
+                                  {right - 2, bottom - 3}};
     for (const ScreenPoint& p : points) {
         session.xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
         std::string wrong;
-        EXPECT_TRUE(waited_for("the loupe to show the pixels around " + std::to_string(p.x) + "," +
-                                   std::to_string(p.y),
-                               [&] { return (wrong = wrong_at(p)).empty(); }))
+        EXPECT_TRUE(
+            waited_for("the loupe to show the pixels around " + std::to_string(p.x) + "," +
+                           std::to_string(p.y),
+                       [&] { return (wrong = desktop.wrong_at(p, m, screen.scale)).empty(); }))
             << wrong;
         // The swatch is still the pixel under the pointer.
-        EXPECT_TRUE(app.swatch_becomes(session.decode(raw(p.x, p.y))));
+        EXPECT_TRUE(app.swatch_becomes(session.decode(desktop.raw(p.x, p.y))));
     }
-    // The main window keeps the focus, and S stops picking.
+    // The main window keeps the focus.
     wait_until_active(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, LoupeE2E,
+    ::testing::Values(LoupeScreen{"plain", {{"1600x900x24"}}},
+                      LoupeScreen{"xft_dpi192", {{"1600x900x24"}}, 2.0, {}, "Xft.dpi: 192"},
+                      LoupeScreen{"xft_dpi144", {{"1600x900x24"}}, 1.5, {}, "Xft.dpi: 144"},
+                      LoupeScreen{"qt_scale2", {{"1600x900x24"}}, 2.0, {{"QT_SCALE_FACTOR", "2"}}},
+                      LoupeScreen{
+                          "qt_scale15", {{"1600x900x24"}}, 1.5, {{"QT_SCALE_FACTOR", "1.5"}}},
+                      // Two monitors side by side on one screen, as RandR describes them.
+                      LoupeScreen{"second_monitor",
+                                  {{"1600x600x24"}, false, true, {"800x600+0+0", "800x600+800+0"}},
+                                  1.0,
+                                  {},
+                                  "",
+                                  800}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// However picking ends, the loupe goes with it.
+struct Ending {
+    const char* name;
+    void (*end)(Tintora& app);
+};
+
+std::ostream& operator<<(std::ostream& out, const Ending& ending) {
+    return out << ending.name;
+}
+
+class LoupeEnd : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(LoupeEnd, TheLoupeGoes) {
+    PatternedDesktop desktop({{"1600x900x24"}});
+    XSession& session = desktop.session;
+    desktop.paint();
+    Tintora app(session);
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    const ScreenRect screen{0, 0, session.width(), session.height()};
     session.xdotool("mousemove 100 100");
-    ASSERT_TRUE(waited_for("the loupe to come back beside 100,100", [&] {
-        return wrong_at({100, 100}).empty();
+    ASSERT_TRUE(waited_for("the loupe to show beside 100,100", [&] {
+        return desktop.wrong_at({100, 100}, screen, 1.0).empty();
     }));
-    app.key("s");
-    const ScreenPoint at = place_loupe({100, 100}, {0, 0, w, h}, loupe_size(scaling.scale).side,
-                                       loupe_gap(scaling.scale));
-    EXPECT_TRUE(waited_for("the loupe to go once S stopped picking", [&] {
-        return session.pixel(at.x + 20, at.y + 20) == session.decode(raw(at.x + 20, at.y + 20));
+    GetParam().end(app);
+    const ScreenPoint at = place_loupe({100, 100}, screen, loupe_size(1.0).side, loupe_gap(1.0));
+    EXPECT_TRUE(waited_for("the loupe to go", [&] {
+        for (int dy = 0; dy < loupe_size(1.0).side; dy += 10) {
+            for (int dx = 0; dx < loupe_size(1.0).side; dx += 10) {
+                const int x = at.x + dx, y = at.y + dy;
+                if (session.pixel(x, y) != session.decode(desktop.raw(x, y))) return false;
+            }
+        }
+        return true;
     }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scales, LoupeE2E,
-    ::testing::Values(Scaling{"plain", 1.0, {}, ""}, Scaling{"xft_dpi192", 2.0, {}, "Xft.dpi: 192"},
-                      Scaling{"xft_dpi144", 1.5, {}, "Xft.dpi: 144"},
-                      Scaling{"qt_scale2", 2.0, {{"QT_SCALE_FACTOR", "2"}}, ""},
-                      Scaling{"qt_scale15", 1.5, {{"QT_SCALE_FACTOR", "1.5"}}, ""}),
+    Endings, LoupeEnd,
+    ::testing::Values(Ending{"s_key", [](Tintora& app) { app.key("s"); }},
+                      // The Help menu (at 62 on the menu bar), its second item.
+                      Ending{"stop_picking", [](Tintora& app) { app.choose_menu_item(62, 2); }},
+                      Ending{"close",
+                             [](Tintora& app) { EXPECT_EQ(app.close_by_window_manager(), 0); }},
+                      // The first menu's only item.
+                      Ending{"exit",
+                             [](Tintora& app) {
+                                 app.choose_menu_item(15, 1);
+                                 EXPECT_EQ(app.exit_code(), 0);
+                             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -95,6 +96,18 @@ XSession::XSession(const XSessionOptions& options) {
     screen_ = xcb_setup_roots_iterator(setup).data;
     root_ = screen_->root;
     format_ = *root_format(setup, screen_);
+    for (std::size_t i = 0; i < options.monitors.size(); ++i) {
+        int w = 0, h = 0, x = 0, y = 0;
+        if (std::sscanf(options.monitors[i].c_str(), "%dx%d+%d+%d", &w, &h, &x, &y) != 4) {
+            throw std::invalid_argument("a monitor is WxH+X+Y, not " + options.monitors[i]);
+        }
+        // Xvfb's one output goes with the first monitor; millimetres at 96 dpi.
+        run("xrandr --setmonitor tintora-test-" + std::to_string(i) + " " + std::to_string(w) +
+            "/" + std::to_string(w * 254 / 960) + "x" + std::to_string(h) + "/" +
+            std::to_string(h * 254 / 960) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+            (i == 0 ? " screen" : " none"));
+        if (i == 0) primary_ = {x, y, w, h};
+    }
     if (options.window_manager) {
         window_manager_ = launch({"openbox", "--sm-disable"});
         const xcb_atom_t check = atom(connection_, "_NET_SUPPORTING_WM_CHECK");

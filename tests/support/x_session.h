@@ -24,6 +24,9 @@ struct XSessionOptions {
     // at one origin, so they are made by Xephyr, nested in an Xvfb.
     bool xinerama = false;
     bool window_manager = true;
+    // Monitors the one screen is split into, as RandR describes them
+    // ("WxH+X+Y"); the first is the primary.
+    std::vector<std::string> monitors = {};
 };
 
 class XSession {
