@@ -1,10 +1,9 @@
 // The Windows screen: GetDC for the whole screen, held for the run, the
-// cursor from GetCursorPos, and one pixel copied from the screen into a
-// 1x1 32-bit DIB. CAPTUREBLT makes the copy include layered (translucent)
-// windows as they are shown, which GetPixel leaves out. The process is
-// per-monitor DPI aware, so both are in physical pixels of the virtual
-// screen, where monitors left of or above the primary have negative
-// coordinates.
+// cursor from GetCursorPos, and one pixel (or the loupe's block of them)
+// copied from the screen into a small 32-bit DIB. CAPTUREBLT makes the copy include layered
+// (translucent) windows as they are shown, which GetPixel leaves out. The process is per-monitor
+// DPI aware, so both are in physical pixels of the virtual screen, where monitors left of or above
+// the primary have negative coordinates.
 #include <windows.h>
 
 #include <memory>
@@ -18,8 +17,12 @@ struct GdiScreen {
     HDC copy = nullptr;
     HBITMAP pixel = nullptr;
     HGDIOBJ replaced = nullptr;
-    const std::uint32_t* bits = nullptr;  // 0x00RRGGBB
+    const std::uint32_t* bits = nullptr;  // 0x00RRGGBB, loupe_cells a row
 };
+
+std::uint32_t packed_of(std::uint32_t word) {
+    return ((word >> 16) & 0xFF) | (word & 0xFF00) | ((word & 0xFF) << 16);
+}
 
 void close_screen(void* state) {
     auto* dc = static_cast<GdiScreen*>(state);
@@ -38,8 +41,8 @@ void* open_screen() {
     if (!dc->screen) return nullptr;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = -1;
+    info.bmiHeader.biWidth = loupe_cells;
+    info.bmiHeader.biHeight = -loupe_cells;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -68,8 +71,36 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
     if (!MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL)) return std::nullopt;
     if (!BitBlt(dc->copy, 0, 0, 1, 1, dc->screen, x, y, SRCCOPY | CAPTUREBLT)) return std::nullopt;
     GdiFlush();
-    const std::uint32_t word = *dc->bits;
-    return ((word >> 16) & 0xFF) | (word & 0xFF00) | ((word & 0xFF) << 16);
+    return packed_of(*dc->bits);
+}
+
+// The loupe's pixels in one copy; those that no monitor shows are left out.
+bool read_block(void* state, int x, int y, PixelBlock& block) {
+    auto* dc = static_cast<GdiScreen*>(state);
+    block = PixelBlock{{x, y}, {}};
+    if (!BitBlt(dc->copy, 0, 0, loupe_cells, loupe_cells, dc->screen, x - loupe_reach,
+                y - loupe_reach, SRCCOPY | CAPTUREBLT)) {
+        return false;
+    }
+    GdiFlush();
+    // Most blocks lie on one monitor whole; only the others are looked at
+    // pixel by pixel.
+    const RECT area{x - loupe_reach, y - loupe_reach, x + loupe_reach + 1, y + loupe_reach + 1};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT inside{};
+    const bool whole =
+        GetMonitorInfoW(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &monitor) &&
+        IntersectRect(&inside, &area, &monitor.rcMonitor) && EqualRect(&inside, &area);
+    for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
+        for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
+            if (!whole && !MonitorFromPoint(POINT{x + dx, y + dy}, MONITOR_DEFAULTTONULL)) continue;
+            const std::size_t cell =
+                static_cast<std::size_t>((dy + loupe_reach) * loupe_cells + dx + loupe_reach);
+            block.pixels[cell] = packed_of(dc->bits[cell]);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -81,4 +112,5 @@ const ScreenBackend gdi_screen_backend = {
     .close = close_screen,
     .cursor = read_cursor,
     .pixel = read_pixel,
+    .block = read_block,
 };

@@ -49,6 +49,58 @@ ScreenPoint place_loupe(ScreenPoint pointer, const ScreenRect& monitor, int side
     return {x, y};
 }
 
+void draw_loupe(const PixelBlock& block, const LoupeSize& size, std::uint32_t* pixels, int stride) {
+    constexpr std::uint32_t grid = 0xFF808080;
+    constexpr std::uint32_t hatch_light = 0xFFC8C8C8;
+    constexpr std::uint32_t hatch_dark = 0xFF8C8C8C;
+    const auto fill = [&](int left, int top, int width, int height, std::uint32_t word) {
+        for (int y = top; y < top + height; ++y) {
+            for (int x = left; x < left + width; ++x)
+                pixels[y * stride + x] = word;
+        }
+    };
+    fill(0, 0, size.side, size.side, grid);
+    const int pitch = size.cell + size.line;
+    for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
+        for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
+            const int left = size.line + (dx + loupe_reach) * pitch;
+            const int top = size.line + (dy + loupe_reach) * pitch;
+            const std::optional<std::uint32_t>& pixel = block.at(dx, dy);
+            if (pixel) {
+                const std::uint32_t word = 0xFF000000u | ((*pixel & 0xFFu) << 16) |
+                                           (*pixel & 0xFF00u) | ((*pixel >> 16) & 0xFFu);
+                fill(left, top, size.cell, size.cell, word);
+                continue;
+            }
+            // Off every screen: diagonal stripes, never a color.
+            for (int y = 0; y < size.cell; ++y) {
+                for (int x = 0; x < size.cell; ++x) {
+                    pixels[(top + y) * stride + left + x] =
+                        (x + y) % (4 * size.line) < size.line ? hatch_dark : hatch_light;
+                }
+            }
+        }
+    }
+    // The centre's outline takes the grid line around its cell and one line
+    // inside it, so the cell's middle still shows the pixel itself.
+    const std::optional<std::uint32_t>& centre = block.at(0, 0);
+    const std::uint32_t outline = centre && !outline_in_white(*centre) ? 0xFF000000u : 0xFFFFFFFFu;
+    const int from = loupe_reach * pitch;
+    const int width = 2 * size.line;
+    const int span = size.cell + 2 * size.line;
+    fill(from, from, span, width, outline);
+    fill(from, from + span - width, span, width, outline);
+    fill(from, from, width, span, outline);
+    fill(from + span - width, from, width, span, outline);
+}
+
+bool loupe_covers(const ScreenRect& loupe, ScreenPoint pointer, int slack) {
+    return loupe.x - slack < pointer.x + loupe_reach + 1 &&
+           pointer.x - loupe_reach < loupe.x + loupe.width + slack &&
+           loupe.y - slack < pointer.y + loupe_reach + 1 &&
+           pointer.y - loupe_reach < loupe.y + loupe.height + slack;
+}
+
 bool outline_in_white(std::uint32_t packed) {
     const unsigned red = packed & 0xFFu;
     const unsigned green = (packed >> 8) & 0xFFu;

@@ -53,6 +53,16 @@ int loupe_gap(double scale);
 // them, so that it is never read into a sample or into itself.
 ScreenPoint place_loupe(ScreenPoint pointer, const ScreenRect& monitor, int side, int gap);
 
+// Draws the loupe's picture of `block` into `side` x `side` words
+// (0xFFRRGGBB), `stride` words a row: a grey grid, each pixel a cell of its
+// own, a grey hatch where a pixel lies off every screen, and the centre
+// outlined in what stands out from it.
+void draw_loupe(const PixelBlock& block, const LoupeSize& size, std::uint32_t* pixels, int stride);
+
+// Whether a loupe standing at `loupe` would be seen by a read of the pixels
+// around `pointer`, give or take `slack` pixels of rounding.
+bool loupe_covers(const ScreenRect& loupe, ScreenPoint pointer, int slack);
+
 // Whether the centre cell is outlined in white (on a dark pixel) rather than
 // in black.
 bool outline_in_white(std::uint32_t packed);

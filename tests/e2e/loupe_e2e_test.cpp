@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "e2e/tintora_driver.h"
+#include "support/wine.h"
 #include "ui/loupe.h"
 
 namespace {
@@ -101,7 +103,23 @@ struct LoupeScreen {
     std::string resources = "";
     // The monitor the pointer visits: the whole screen, or from this x on.
     int monitor_x = 0;
+    // tintora.exe under Wine, scaled by Windows' own setting.
+    bool windows = false;
 };
+
+// The build of Tintora a case drives.
+const Program& program_for(bool windows) {
+    static const std::vector<Program> built = windows_programs();
+    return windows ? built.front() : linux_program();
+}
+
+// Windows' display scale for the run, when the case is scaled.
+void scale_windows(std::optional<WineSetting>& dpi, bool windows, double scale) {
+    if (windows && scale != 1.0) {
+        dpi.emplace("HKCU\\Control Panel\\Desktop", "LogPixels", "REG_DWORD",
+                    std::to_string(static_cast<int>(96 * scale)));
+    }
+}
 
 std::ostream& operator<<(std::ostream& out, const LoupeScreen& screen) {
     return out << screen.name;
@@ -117,7 +135,9 @@ TEST_P(LoupeE2E, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
         session.run("printf '" + screen.resources + "\\n' | xrdb -merge");
     }
     desktop.paint();
-    Tintora app(session, linux_program(), screen.env, screen.scale);
+    std::optional<WineSetting> dpi;
+    scale_windows(dpi, screen.windows, screen.scale);
+    Tintora app(session, program_for(screen.windows), screen.env, screen.scale);
     app.click(spot::pick_button[0], spot::pick_button[1]);
     const ScreenRect m{screen.monitor_x, 0, session.width() - screen.monitor_x, session.height()};
     const int right = m.x + m.width - 1, bottom = m.height - 1, middle = m.x + m.width / 2;
@@ -166,10 +186,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   800}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::vector<LoupeScreen> windows_screens() {
+    if (windows_programs().empty()) return {};
+    return {LoupeScreen{"plain", {{"1600x900x24"}}, 1.0, {}, "", 0, true},
+            LoupeScreen{"dpi144", {{"1600x900x24"}}, 1.5, {}, "", 0, true},
+            LoupeScreen{"dpi192", {{"1600x900x24"}}, 2.0, {}, "", 0, true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, LoupeE2E, ::testing::ValuesIn(windows_screens()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // However picking ends, the loupe goes with it.
 struct Ending {
     const char* name;
     void (*end)(Tintora& app);
+    bool windows = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Ending& ending) {
@@ -182,7 +213,7 @@ TEST_P(LoupeEnd, TheLoupeGoes) {
     PatternedDesktop desktop({{"1600x900x24"}});
     XSession& session = desktop.session;
     desktop.paint();
-    Tintora app(session);
+    Tintora app(session, program_for(GetParam().windows));
     app.click(spot::pick_button[0], spot::pick_button[1]);
     const ScreenRect screen{0, 0, session.width(), session.height()};
     session.xdotool("mousemove 100 100");
@@ -202,19 +233,28 @@ TEST_P(LoupeEnd, TheLoupeGoes) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, LoupeEnd,
-    ::testing::Values(Ending{"s_key", [](Tintora& app) { app.key("s"); }},
-                      // The Help menu (at 62 on the menu bar), its second item.
-                      Ending{"stop_picking", [](Tintora& app) { app.choose_menu_item(62, 2); }},
-                      Ending{"close",
-                             [](Tintora& app) { EXPECT_EQ(app.close_by_window_manager(), 0); }},
-                      // The first menu's only item.
-                      Ending{"exit",
-                             [](Tintora& app) {
-                                 app.choose_menu_item(15, 1);
-                                 EXPECT_EQ(app.exit_code(), 0);
-                             }}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::vector<Ending> endings(bool windows) {
+    if (windows && windows_programs().empty()) return {};
+    return {
+        Ending{"s_key", [](Tintora& app) { app.key("s"); }, windows},
+        // The Help menu (at 62 on the menu bar), its second item.
+        Ending{"stop_picking", [](Tintora& app) { app.choose_menu_item(62, 2); }, windows},
+        Ending{"close", [](Tintora& app) { EXPECT_EQ(app.close_by_window_manager(), 0); }, windows},
+        // The first menu's only item.
+        Ending{"exit",
+               [](Tintora& app) {
+                   app.choose_menu_item(15, 1);
+                   EXPECT_EQ(app.exit_code(), 0);
+               },
+               windows},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LoupeEnd, ::testing::ValuesIn(endings(false)),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(windows, LoupeEnd, ::testing::ValuesIn(endings(true)),
+                         [](const auto& info) { return std::string(info.param.name); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LoupeE2E);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LoupeEnd);
 
 }  // namespace

@@ -4,7 +4,6 @@
 // a program cannot place a window at the pointer, and there is none.
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -47,49 +46,10 @@ QScreen* screen_at(ScreenPoint point, ScreenRect& monitor) {
     return nullptr;
 }
 
-// A cell whose pixel lies off every screen: a grey hatch, never a color.
-void hatch(QPainter& painter, const QRect& cell, int line) {
-    painter.fillRect(cell, QColor(200, 200, 200));
-    painter.save();
-    painter.setClipRect(cell);
-    painter.setPen(QPen(QColor(140, 140, 140), line));
-    for (int offset = -cell.height(); offset < cell.width(); offset += 4 * line)
-        painter.drawLine(cell.left() + offset, cell.bottom(), cell.left() + offset + cell.height(),
-                         cell.top());
-    painter.restore();
-}
-
 QPixmap picture(double scale) {
     QImage image(size.side, size.side, QImage::Format_RGB32);
-    image.fill(QColor(128, 128, 128));  // the grid
-    QPainter painter(&image);
-    const int pitch = size.cell + size.line;
-    for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
-        for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
-            const QRect cell(size.line + (dx + loupe_reach) * pitch,
-                             size.line + (dy + loupe_reach) * pitch, size.cell, size.cell);
-            const auto& pixel = shown.at(dx, dy);
-            if (!pixel) {
-                hatch(painter, cell, size.line);
-                continue;
-            }
-            painter.fillRect(cell, QColor(static_cast<int>(*pixel & 0xFF),
-                                          static_cast<int>((*pixel >> 8) & 0xFF),
-                                          static_cast<int>((*pixel >> 16) & 0xFF)));
-        }
-    }
-    // The centre's outline takes the grid line around its cell and one line
-    // inside it, so the cell's middle still shows the pixel itself.
-    const auto& centre = shown.at(0, 0);
-    const QColor outline = centre && !outline_in_white(*centre) ? Qt::black : Qt::white;
-    const int from = loupe_reach * pitch;
-    const int width = 2 * size.line;
-    const int span = size.cell + 2 * size.line;
-    painter.fillRect(from, from, span, width, outline);
-    painter.fillRect(from, from + span - width, span, width, outline);
-    painter.fillRect(from, from, width, span, outline);
-    painter.fillRect(from + span - width, from, width, span, outline);
-    painter.end();
+    draw_loupe(shown, size, reinterpret_cast<std::uint32_t*>(image.bits()),
+               static_cast<int>(image.bytesPerLine() / 4));
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(scale);
     return pixmap;
@@ -168,14 +128,9 @@ void move_loupe(ScreenPoint pointer) {
 }
 
 bool loupe_in_the_way(ScreenPoint pointer) {
-    if (!window || !window->isVisible()) return false;
     // A pixel or two either way: the window stands where its logical
     // position, rounded, puts it.
-    const int slack = 2;
-    return place.x - slack < pointer.x + loupe_reach + 1 &&
-           pointer.x - loupe_reach < place.x + place.width + slack &&
-           place.y - slack < pointer.y + loupe_reach + 1 &&
-           pointer.y - loupe_reach < place.y + place.height + slack;
+    return window && window->isVisible() && loupe_covers(place, pointer, 2);
 }
 
 void hide_loupe() {

@@ -3,50 +3,20 @@
 #include <cstring>
 
 #include "ui/toolkit.h"
+#include "ui/win32/image.h"
 #include "ui/win32/win32_controls.h"
 
 namespace {
 
 const wchar_t preview_class[] = L"TintoraSwatch";
 
-HDC image_dc = nullptr;
-HBITMAP image = nullptr;
-HGDIOBJ replaced = nullptr;
-std::uint32_t* pixels = nullptr;
-int image_width = 0;
-int image_height = 0;
+Image image;
 
-void free_image() {
-    if (image_dc) {
-        SelectObject(image_dc, replaced);
-        DeleteDC(image_dc);
-    }
-    if (image) DeleteObject(image);
-    image_dc = nullptr;
-    image = nullptr;
-    pixels = nullptr;
-}
-
-// A top-down image whose words are 0x00RRGGBB; the top byte is ignored.
-void make_image(int width, int height, std::uint32_t fill) {
-    free_image();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!image) return;
-    image_dc = CreateCompatibleDC(nullptr);
-    replaced = SelectObject(image_dc, image);
-    pixels = static_cast<std::uint32_t*>(bits);
-    image_width = width;
-    image_height = height;
+// The image in one color, 0x00RRGGBB.
+void make_filled_image(int width, int height, std::uint32_t fill) {
+    if (!make_image(image, width, height)) return;
     for (int i = 0; i < width * height; ++i)
-        pixels[i] = fill;
+        image.pixels[i] = fill;
 }
 
 LRESULT CALLBACK preview_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -54,10 +24,10 @@ LRESULT CALLBACK preview_procedure(HWND window, UINT message, WPARAM wparam, LPA
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
-            if (image_dc) {
+            if (image.dc) {
                 const RECT& area = paint.rcPaint;
                 BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                       image_dc, area.left, area.top, SRCCOPY);
+                       image.dc, area.left, area.top, SRCCOPY);
             }
             EndPaint(window, &paint);
             return 0;
@@ -82,27 +52,27 @@ void register_preview_class() {
 }
 
 HWND create_preview(HWND parent, int x, int y, int width, int height) {
-    make_image(width, height, 0xFFFFFFFF);
+    make_filled_image(width, height, 0xFFFFFFFF);
     return CreateWindowExW(0, preview_class, L"", WS_CHILD | WS_VISIBLE, x, y, width, height,
                            parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // The image is always one color, which it keeps at its new size.
 void resize_preview(int width, int height) {
-    const std::uint32_t color = pixels ? pixels[0] : 0xFFFFFFFF;
-    make_image(width, height, color);
+    const std::uint32_t color = image.pixels ? image.pixels[0] : 0xFFFFFFFF;
+    make_filled_image(width, height, color);
     InvalidateRect(hwnd_of(preview_canvas), nullptr, FALSE);
 }
 
 void free_preview() {
-    free_image();
+    free_image(image);
     UnregisterClassW(preview_class, GetModuleHandleW(nullptr));
 }
 
 std::optional<PreviewImage> begin_preview_drawing() {
-    if (!pixels || !preview_canvas) return std::nullopt;
+    if (!image.pixels || !preview_canvas) return std::nullopt;
     GdiFlush();
-    return PreviewImage{pixels, image_width, image_height, image_width};
+    return PreviewImage{image.pixels, image.width, image.height, image.width};
 }
 
 void end_preview_drawing(bool changed) {
