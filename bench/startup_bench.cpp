@@ -1,7 +1,8 @@
 // The real binary, and its peers, under Xvfb with openbox: time from exec to
 // a mapped window and to its first painted frame, resident memory after
 // start, and CPU share and wake-ups per second while idle and, for Tintora,
-// while picking with the pointer over the desktop. Prints medians.
+// while picking with the pointer over the desktop (and the X server's CPU
+// share then). Prints medians.
 //
 // Usage: startup_bench [runs] [program ...]   (default: Tintora alone)
 // With build/windows/bench/bare_window.exe named last, the others' idle
@@ -63,7 +64,7 @@ double median(std::vector<double> values) {
 
 struct Figures {
     std::vector<double> mapped_ms, painted_ms, rss_mib, idle_cpu, idle_wakeups, pick_cpu,
-        pick_wakeups;
+        pick_wakeups, pick_server_cpu;
 };
 
 std::vector<std::uint32_t> clients(const XSession& session) {
@@ -111,7 +112,10 @@ void measure_once(XSession& session, const std::string& program, Figures& figure
         // menu bar; the menu bar is about 20 px tall.
         session.xdotool("mousemove " + std::to_string(area.x + 492) + " " +
                         std::to_string(area.y + 57) + " click 1 sleep 0.3 mousemove 2 2");
+        const Usage server_before = usage_of(session.server_pid());
         window_usage(figures.pick_cpu, figures.pick_wakeups);
+        const Usage server_after = usage_of(session.server_pid());
+        figures.pick_server_cpu.push_back(100.0 * (server_after.cpu - server_before.cpu) / 3.0);
     }
     app.kill();
     eventually([&] { return clients(session).empty(); }, std::chrono::seconds(5));
@@ -135,8 +139,9 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "| program | exec to mapped (ms) | exec to first paint (ms) | RSS (MiB) | idle CPU "
-        "(%%) | idle wake-ups/s | picking CPU (%%) | picking wake-ups/s |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+        "(%%) | idle wake-ups/s | picking CPU (%%) | picking wake-ups/s | X server CPU while "
+        "picking (%%) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     // Programs take turns, run by run, so a slow moment of the machine
     // falls on all of them alike.
     std::vector<Figures> figures(programs.size());
@@ -152,9 +157,10 @@ int main(int argc, char** argv) {
                     median(f.painted_ms), median(f.rss_mib), median(f.idle_cpu),
                     median(f.idle_wakeups));
         if (f.pick_cpu.empty()) {
-            std::printf(" n/a | n/a |\n");
+            std::printf(" n/a | n/a | n/a |\n");
         } else {
-            std::printf(" %.2f | %.1f |\n", median(f.pick_cpu), median(f.pick_wakeups));
+            std::printf(" %.2f | %.1f | %.2f |\n", median(f.pick_cpu), median(f.pick_wakeups),
+                        median(f.pick_server_cpu));
         }
     }
     std::printf("(medians of %d runs)\n", runs);

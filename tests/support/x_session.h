@@ -46,6 +46,8 @@ class XSession {
     // Ends the X server, as a crash or a logout would.
     void kill_server() { server_.kill(); }
     pid_t window_manager_pid() const { return window_manager_.pid(); }
+    // The X server the programs talk to (Xephyr's, when it is nested).
+    pid_t server_pid() const { return server_.pid(); }
 
     // The environment a program on this display gets.
     std::map<std::string, std::string> environment() const;
