@@ -143,17 +143,12 @@ TEST_P(LoupeE2E, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
     const int right = m.x + m.width - 1, bottom = m.height - 1, middle = m.x + m.width / 2;
     // The corners and the middle of each edge, and points beside each other,
     // all on the desktop, clear of the window in the middle of the screen.
-    const ScreenPoint points[] = {{m.x + 100, 100},
-                                  {m.x, 0},
-                                  {right, 0},
-                                  {m.x, bottom},
-                                  {right, bottom},
-                                  {middle, 0},
-                                  {m.x, bottom / 2},
-                                  {right, bottom / 2},
-                                  {middle, bottom},
-                                  {m.x + 101, 100},
-                                  {right - 2, bottom - 3}};
+    // The second point lies where the loupe stood for the first: the loupe
+    // steps aside before anything there is read.
+    const ScreenPoint points[] = {{m.x + 100, 100}, {m.x + 150, 150},  {m.x, 0},
+                                  {right, 0},       {m.x, bottom},     {right, bottom},
+                                  {middle, 0},      {m.x, bottom / 2}, {right, bottom / 2},
+                                  {middle, bottom}, {m.x + 101, 100},  {right - 2, bottom - 3}};
     for (const ScreenPoint& p : points) {
         session.xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
         std::string wrong;
