@@ -78,11 +78,8 @@ class PatternedDesktop {
             }
         }
         // The centre's outline, on the grid line left of its cell.
-        const auto centre = session.decode(raw(pointer.x, pointer.y));
-        const std::uint32_t packed = static_cast<std::uint32_t>(centre.red) |
-                                     (static_cast<std::uint32_t>(centre.green) << 8) |
-                                     (static_cast<std::uint32_t>(centre.blue) << 16);
-        const Rgb outline = outline_in_white(packed) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        const Rgb centre = session.decode(raw(pointer.x, pointer.y));
+        const Rgb outline = outline_in_white(packed_of(centre)) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
         const int ring = at.x + loupe_reach * pitch;
         const int middle = at.y + loupe_reach * pitch + size.line + size.cell / 2;
         if (session.pixel(ring, middle) != outline) {

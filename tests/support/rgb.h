@@ -18,3 +18,9 @@ inline Rgb rgb_of(std::uint32_t packed) {
     return {static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
             static_cast<int>((packed >> 16) & 0xFF)};
 }
+
+// The packed color of three channels (red in bits 0-7).
+inline std::uint32_t packed_of(Rgb rgb) {
+    return static_cast<std::uint32_t>(rgb.red) | (static_cast<std::uint32_t>(rgb.green) << 8) |
+           (static_cast<std::uint32_t>(rgb.blue) << 16);
+}
