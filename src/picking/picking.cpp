@@ -15,22 +15,44 @@ ScreenDc* screen_dc = nullptr;
 
 namespace {
 
+// The loupe's window: on the reader's own overlay where it has one (Wayland
+// lets no other window stand at the pointer), else the toolkit's.
+struct LoupeWindow {
+    void (*show)(const PixelBlock& block);
+    void (*move)(ScreenPoint pointer);
+    bool (*in_the_way)(ScreenPoint pointer);
+    void (*hide)();
+};
+
+const LoupeWindow toolkit_loupe = {show_loupe, move_loupe, loupe_in_the_way, hide_loupe};
+
+const LoupeWindow overlay_loupe = {
+    [](const PixelBlock& block) { screen_show_loupe(screen_dc, block); },
+    [](ScreenPoint pointer) { screen_move_loupe(screen_dc, pointer); },
+    [](ScreenPoint pointer) { return screen_loupe_in_the_way(screen_dc, pointer); },
+    [] { screen_hide_loupe(screen_dc); },
+};
+
+const LoupeWindow& loupe() {
+    return screen_has_loupe(screen_dc) ? overlay_loupe : toolkit_loupe;
+}
+
 // The pixel under the pointer. Where the reader reads the pixels around it
 // in the same request, the loupe shows them and the centre is the sample.
 std::optional<std::uint32_t> read_sample(ScreenPoint pointer) {
     // The loupe must never be read into a sample: when it stands where this
     // read would look, it steps aside first and the read waits a pass, so
     // that what lay beneath it has been drawn again.
-    if (loupe_in_the_way(pointer)) {
-        move_loupe(pointer);
+    if (loupe().in_the_way(pointer)) {
+        loupe().move(pointer);
         return std::nullopt;
     }
     PixelBlock block;
     if (screen_block(screen_dc, pointer.x, pointer.y, block)) {
-        show_loupe(block);
+        loupe().show(block);
         return block.at(0, 0);
     }
-    move_loupe(pointer);
+    loupe().move(pointer);
     return screen_pixel(screen_dc, pointer.x, pointer.y);
 }
 
@@ -62,7 +84,7 @@ void start_picking() {
 
 void stop_picking() {
     picking_active = 0;
-    hide_loupe();
+    loupe().hide();
     screen_end_picking(screen_dc);
     // The swatch already shows the last sample.
     show_in_controls(red, green, blue);
@@ -80,7 +102,7 @@ void sample_desktop_pixel() {
             return;
         case SCREEN_DROP:
             picking_active = 0;
-            hide_loupe();
+            loupe().hide();
             screen_end_picking(screen_dc);
             return;
     }

@@ -85,6 +85,27 @@ bool screen_block(ScreenDc* screen, int x, int y, PixelBlock& block) {
     return screen->backend->block(screen->state, x, y, block);
 }
 
+bool screen_has_loupe(ScreenDc* screen) {
+    return screen && screen->backend->loupe.available &&
+           screen->backend->loupe.available(screen->state);
+}
+
+void screen_show_loupe(ScreenDc* screen, const PixelBlock& block) {
+    if (screen_has_loupe(screen)) screen->backend->loupe.show(screen->state, block);
+}
+
+void screen_move_loupe(ScreenDc* screen, ScreenPoint pointer) {
+    if (screen_has_loupe(screen)) screen->backend->loupe.move(screen->state, pointer);
+}
+
+bool screen_loupe_in_the_way(ScreenDc* screen, ScreenPoint pointer) {
+    return screen_has_loupe(screen) && screen->backend->loupe.in_the_way(screen->state, pointer);
+}
+
+void screen_hide_loupe(ScreenDc* screen) {
+    if (screen_has_loupe(screen)) screen->backend->loupe.hide(screen->state);
+}
+
 void screen_begin_picking(ScreenDc* screen) {
     if (screen && screen->backend->begin_picking) screen->backend->begin_picking(screen->state);
 }

@@ -44,6 +44,15 @@ std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y);
 struct PixelBlock;
 bool screen_block(ScreenDc* screen, int x, int y, PixelBlock& block);
 
+// Where the reader shows the loupe on an overlay of its own (a Wayland
+// desktop lets no program's window stand at the pointer), these show it;
+// elsewhere the toolkit's window does.
+bool screen_has_loupe(ScreenDc* screen);
+void screen_show_loupe(ScreenDc* screen, const PixelBlock& block);
+void screen_move_loupe(ScreenDc* screen, ScreenPoint pointer);
+bool screen_loupe_in_the_way(ScreenDc* screen, ScreenPoint pointer);
+void screen_hide_loupe(ScreenDc* screen);
+
 // Some screens take part in picking: an overlay that must be shown while it
 // runs, or a desktop picker that answers once.
 void screen_begin_picking(ScreenDc* screen);

@@ -21,6 +21,15 @@ struct ScreenBackend {
     void (*begin_picking)(void* state) = nullptr;
     void (*end_picking)(void* state) = nullptr;
     ScreenRequest (*request)(void* state) = nullptr;
+    // Optional: the loupe on the reader's own overlay, where no window of
+    // the toolkit's can stand at the pointer (toolkit.h's calls, one by one).
+    struct OverlayLoupe {
+        bool (*available)(void* state);
+        void (*show)(void* state, const PixelBlock& block);
+        void (*move)(void* state, ScreenPoint pointer);
+        bool (*in_the_way)(void* state, ScreenPoint pointer);
+        void (*hide)(void* state);
+    } loupe = {};
 };
 
 // Each reader's table, defined in its own file; a build has some of them.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 
+#include "e2e/loupe_cells.h"
 #include "e2e/tintora_driver.h"
 #include "support/wine.h"
 #include "ui/loupe.h"
@@ -43,50 +44,16 @@ class PatternedDesktop {
                   << size.side << " wide";
             return wrong.str();
         }
-        if (area.x < monitor.x || area.y < monitor.y ||
-            area.x + area.width > monitor.x + monitor.width ||
-            area.y + area.height > monitor.y + monitor.height) {
-            wrong << "the loupe at " << area.x << "," << area.y << " is not whole on its monitor";
-            return wrong.str();
+        const ScreenRect place{area.x, area.y, area.width, area.height};
+        if (std::string misplaced = wrong_place(place, pointer, monitor); !misplaced.empty()) {
+            return misplaced;
         }
-        const bool clear =
-            area.x > pointer.x + loupe_reach || area.x + area.width <= pointer.x - loupe_reach ||
-            area.y > pointer.y + loupe_reach || area.y + area.height <= pointer.y - loupe_reach;
-        if (!clear) {
-            wrong << "the loupe at " << area.x << "," << area.y << " covers the magnified pixels";
-            return wrong.str();
-        }
-        const ScreenPoint at{area.x, area.y};
-        const int pitch = size.cell + size.line;
-        for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
-            for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
-                const int x = at.x + size.line + (dx + loupe_reach) * pitch + size.cell / 2;
-                const int y = at.y + size.line + (dy + loupe_reach) * pitch + size.cell / 2;
-                const Rgb shown = session.pixel(x, y);
-                const int px = pointer.x + dx, py = pointer.y + dy;
-                const bool on_screen =
-                    px >= 0 && py >= 0 && px < session.width() && py < session.height();
-                // Off the screen: the hatch's two greys, never a color.
-                const bool right = on_screen
-                                       ? shown == session.decode(raw(px, py))
-                                       : shown == Rgb{200, 200, 200} || shown == Rgb{140, 140, 140};
-                if (!right) {
-                    wrong << "cell " << dx << "," << dy << " at " << x << "," << y << " shows "
-                          << shown << "; ";
-                    return wrong.str();
-                }
-            }
-        }
-        // The centre's outline, on the grid line left of its cell.
-        const Rgb centre = session.decode(raw(pointer.x, pointer.y));
-        const Rgb outline = outline_in_white(packed_of(centre)) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
-        const int ring = at.x + loupe_reach * pitch;
-        const int middle = at.y + loupe_reach * pitch + size.line + size.cell / 2;
-        if (session.pixel(ring, middle) != outline) {
-            wrong << "the centre's outline at " << ring << "," << middle << " shows "
-                  << session.pixel(ring, middle);
-        }
-        return wrong.str();
+        return wrong_cells(
+            {area.x, area.y}, pointer, size, [&](int x, int y) { return session.pixel(x, y); },
+            [&](int x, int y) -> std::optional<Rgb> {
+                if (x < 0 || y < 0 || x >= session.width() || y >= session.height()) return {};
+                return session.decode(raw(x, y));
+            });
     }
 
     XSession session;

@@ -1,6 +1,7 @@
 #include "e2e/wayland_driver.h"
 
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -71,4 +72,18 @@ std::string WaylandTintora::copy_field(const double (&place)[2]) {
         return seats.find("\"focus\": 0,") == std::string::npos &&
                seats.find("\"focus\"") != std::string::npos;
     });
+}
+
+std::filesystem::path write_pattern(const std::string& name, int width, int height) {
+    const auto path = std::filesystem::temp_directory_path() / (name + "-pattern.ppm");
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            out.put(static_cast<char>(x & 0xFF));
+            out.put(static_cast<char>(y & 0xFF));
+            out.put(static_cast<char>(0x80 | (x >> 8) | ((y >> 8) << 3)));
+        }
+    }
+    return path;
 }

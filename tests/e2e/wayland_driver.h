@@ -3,6 +3,7 @@
 // read back.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -17,6 +18,10 @@ class WaylandTintora {
 
     void click(const double (&place)[2]);
     Rgb swatch() const;
+    // Where the swatch is read, in logical desktop pixels.
+    std::pair<double, double> swatch_spot() const {
+        return {spot::swatch[0], spot::swatch[1] + menu_bar_};
+    }
     // What the screen shows at a spot of the controls area.
     Rgb pixel_at(const double (&place)[2]) const;
     // A field's whole text, copied through the clipboard as a user would.
@@ -36,3 +41,7 @@ class WaylandTintora {
     Process process_;
     double menu_bar_ = 0;
 };
+
+// An image file for an output's background in which every pixel has its own
+// color.
+std::filesystem::path write_pattern(const std::string& name, int width, int height);

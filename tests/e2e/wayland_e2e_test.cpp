@@ -6,7 +6,6 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 #include "e2e/wayland_driver.h"
 
@@ -112,21 +111,6 @@ TEST(WaylandE2E, TheProgramEndsPromptlyWhenTheCompositorGoesAway) {
     EXPECT_LT(*code, 128) << "ended by signal " << *code - 128;
 }
 
-// Every pixel of the pattern has its own color.
-std::filesystem::path write_pattern(const std::string& name, int width, int height) {
-    const auto path = std::filesystem::temp_directory_path() / (name + "-pattern.ppm");
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            out.put(static_cast<char>(x & 0xFF));
-            out.put(static_cast<char>(y & 0xFF));
-            out.put(static_cast<char>(0x80 | (x >> 8) | ((y >> 8) << 3)));
-        }
-    }
-    return path;
-}
-
 struct Layout {
     const char* name;
     std::vector<WaylandOutput> outputs;
@@ -153,8 +137,9 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
                            [&] { return app.swatch() == before.at(probe_x, probe_y); }))
         << "at the probe the screen has " << before.at(probe_x, probe_y) << ", the swatch shows "
         << app.swatch();
-    // What the screen shows with the overlay up, in physical pixels.
-    const Picture truth = session.capture_output(layout.sampled);
+    // What the screen shows, in physical pixels, before the loupe stood
+    // anywhere: the points lie clear of the window and the pointer.
+    const Picture& truth = before;
     ASSERT_EQ(truth.width, target.width);
 
     const int right = target.width - 1, bottom = target.height - 1;

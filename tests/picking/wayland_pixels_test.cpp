@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <wayland-client-protocol.h>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 
 #include "picking/pixel_format.h"
 #include "picking/wlroots/output_pixels.h"
@@ -32,6 +35,49 @@ TEST(SpanHolding, EveryPhysicalPixelLiesInItsCapture) {
             ASSERT_LE(span.start + span.length, logical) << physical << " at " << output.scale;
             ASSERT_EQ(first + span.offset, physical) << "at scale " << output.scale;
             ASSERT_LT(span.offset, width) << physical << " at scale " << output.scale;
+        }
+    }
+}
+
+TEST(SpanCovering, TheLoupesPixelsLieInOneCaptureUpToTheOutputsEdges) {
+    struct Output {
+        int pixels;
+        double scale;
+    };
+    for (const Output output : {Output{1024, 1.0}, Output{1200, 1.5}, Output{1024, 2.0},
+                                Output{1000, 1.25}, Output{960, 3.0}}) {
+        const int logical = static_cast<int>(output.pixels / output.scale);
+        // Eleven pixels, fewer where the block meets an edge.
+        for (int first = 0; first < output.pixels; ++first) {
+            const int count = std::min(11, output.pixels - first);
+            const CaptureSpan span = span_covering(first, count, output.scale, logical);
+            const int start = wlroots_scaled(span.start, output.scale);
+            const int width = wlroots_scaled(span.length, output.scale);
+            ASSERT_GE(span.start, 0);
+            ASSERT_LE(span.start + span.length, logical) << first << " at " << output.scale;
+            ASSERT_EQ(start + span.offset, first) << "at scale " << output.scale;
+            ASSERT_LE(span.offset + count, width) << first << " at scale " << output.scale;
+        }
+    }
+}
+
+// sway shows a surface at a logical box over the pixels its edges round to.
+TEST(SurfaceBox, TheLoupesBoxIsWholePixelsNearWhereItIsWanted) {
+    const auto rounded = [](int logical, double scale) {
+        return static_cast<int>(std::lround(logical * scale));
+    };
+    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        const int side = static_cast<int>(std::lround(111 * scale));
+        const int pixels = 1200, logical = static_cast<int>(pixels / scale);
+        for (int wanted = 0; wanted + side <= pixels; ++wanted) {
+            const SurfaceBox box = surface_box(wanted, side, scale, logical);
+            ASSERT_EQ(box.first, rounded(box.start, scale));
+            ASSERT_EQ(box.pixels, rounded(box.start + box.length, scale) - box.first);
+            ASSERT_GE(box.pixels, side) << wanted << " at " << scale;
+            ASSERT_LE(box.pixels, side + 1) << wanted << " at " << scale;
+            ASSERT_LE(std::abs(box.first - wanted), 2) << wanted << " at " << scale;
+            ASSERT_GE(box.start, 0);
+            ASSERT_LE(box.start + box.length, logical) << wanted << " at " << scale;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <functional>
 
 #include "picking/wlroots/output_pixels.h"
 #include "picking/wlroots/shm_format.h"
@@ -86,31 +87,46 @@ bool await(WlrScreen& screen, const Capture& capture, bool (*answered)(const Cap
 
 }  // namespace
 
-std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int px, int py) {
-    const CaptureSpan column = span_holding(px, output.scale_x(), output.width);
-    const CaptureSpan row = span_holding(py, output.scale_y(), output.height);
+bool copy_pixels(WlrScreen& screen, Output& output, int px, int py, int columns, int rows,
+                 const std::function<void(int column, int row, std::uint32_t pixel)>& take) {
+    const CaptureSpan across = span_covering(px, columns, output.scale_x(), output.width);
+    const CaptureSpan down = span_covering(py, rows, output.scale_y(), output.height);
     Capture capture;
     zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
-        screen.screencopy, 0, output.output, column.start, row.start, column.length, row.length);
+        screen.screencopy, 0, output.output, across.start, down.start, across.length, down.length);
     zwlr_screencopy_frame_v1_add_listener(frame, &capture_listener, &capture);
-    std::optional<std::uint32_t> pixel;
+    bool copied = false;
     const bool described =
         await(screen, capture, [](const Capture& c) { return c.width > 0 || c.done; });
     const std::size_t bytes = std::size_t(capture.stride) * std::size_t(capture.height);
     if (described && !capture.done && capture.known_format && bytes <= scratch_size &&
-        column.offset < capture.width && row.offset < capture.height) {
+        across.offset + columns <= capture.width && down.offset + rows <= capture.height) {
         wl_buffer* buffer = wl_shm_pool_create_buffer(
             screen.scratch_pool, 0, capture.width, capture.height, capture.stride, capture.format);
         zwlr_screencopy_frame_v1_copy(frame, buffer);
         if (await(screen, capture, [](const Capture& c) { return c.done; }) && capture.ready) {
-            const int line = capture.y_invert ? capture.height - 1 - row.offset : row.offset;
-            pixel =
-                packed_pixel(capture.layout, screen.scratch + line * capture.stride +
-                                                 column.offset * capture.layout.bytes_per_pixel);
+            for (int row = 0; row < rows; ++row) {
+                const int y = down.offset + row;
+                const int line = capture.y_invert ? capture.height - 1 - y : y;
+                const std::uint8_t* start = screen.scratch + line * capture.stride;
+                for (int column = 0; column < columns; ++column) {
+                    const int x = across.offset + column;
+                    take(column, row,
+                         packed_pixel(capture.layout, start + x * capture.layout.bytes_per_pixel));
+                }
+            }
+            copied = true;
         }
         wl_buffer_destroy(buffer);
     }
     zwlr_screencopy_frame_v1_destroy(frame);
+    return copied;
+}
+
+std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int px, int py) {
+    std::optional<std::uint32_t> pixel;
+    copy_pixels(screen, output, px, py, 1, 1,
+                [&](int, int, std::uint32_t value) { pixel = value; });
     return pixel;
 }
 

@@ -19,3 +19,20 @@ struct CaptureSpan {
     int offset;
 };
 CaptureSpan span_holding(int physical, double scale, int logical_size);
+
+// The same for `count` pixels from `first` on, all in one capture: the
+// offset is the first's.
+CaptureSpan span_covering(int first, int count, double scale, int logical_size);
+
+// A surface placed at a logical position and sized in logical pixels is shown
+// by the compositor over the pixels its two edges round to. The box whose
+// start rounds nearest `physical` and which shows at least `pixels` pixels,
+// as few more as can be, kept on an output `logical_size` across: its start
+// and length, and the first pixel and the number of pixels it shows.
+struct SurfaceBox {
+    int start;
+    int length;
+    int first;
+    int pixels;
+};
+SurfaceBox surface_box(int physical, int pixels, double scale, int logical_size);

@@ -141,6 +141,8 @@ void on_seat_name(void*, wl_seat*, const char*) {}
 const wl_seat_listener seat_listener = {on_seat_capabilities, on_seat_name};
 
 void hide_overlay_on(Output& output) {
+    // The loupe stands on the overlay and goes first.
+    if (output.screen->loupe.output == &output) hide_loupe(*output.screen);
     if (output.layer) zwlr_layer_surface_v1_destroy(output.layer);
     if (output.surface) wl_surface_destroy(output.surface);
     if (output.buffer) wl_buffer_destroy(output.buffer);

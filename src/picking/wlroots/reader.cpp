@@ -79,6 +79,10 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
     const std::string_view kind = interface;
     if (kind == wl_compositor_interface.name) {
         screen.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    } else if (kind == wl_subcompositor_interface.name) {
+        screen.subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+    } else if (kind == wp_viewporter_interface.name) {
+        screen.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (kind == wl_shm_interface.name) {
         screen.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (kind == wl_seat_interface.name && !screen.seat) {
@@ -127,6 +131,7 @@ const wl_registry_listener registry_listener = {on_global, on_global_remove};
 
 void close_screen(void* state) {
     auto* screen = static_cast<WlrScreen*>(state);
+    hide_loupe(*screen);
     for (auto& output : screen->outputs)
         forget_output(*output);
     screen->outputs.clear();
@@ -138,6 +143,8 @@ void close_screen(void* state) {
     if (screen->pointer) wl_pointer_destroy(screen->pointer);
     if (screen->keyboard) wl_keyboard_destroy(screen->keyboard);
     if (screen->seat) wl_seat_destroy(screen->seat);
+    if (screen->viewporter) wp_viewporter_destroy(screen->viewporter);
+    if (screen->subcompositor) wl_subcompositor_destroy(screen->subcompositor);
     if (screen->xdg_output_manager) zxdg_output_manager_v1_destroy(screen->xdg_output_manager);
     if (screen->screencopy) zwlr_screencopy_manager_v1_destroy(screen->screencopy);
     if (screen->layer_shell) zwlr_layer_shell_v1_destroy(screen->layer_shell);
@@ -211,6 +218,47 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
     return copy_pixel(screen, *output, px, py);
 }
 
+// The pixels around the pointer's, from its output, by one screen copy.
+// Pixels beyond that output are left out.
+bool read_block(void* state, int x, int y, PixelBlock& block) {
+    auto& screen = *static_cast<WlrScreen*>(state);
+    block = PixelBlock{{x, y}, {}};
+    Output* output = screen.pointer_output;
+    if (!output) return false;
+    const int px = x - output->x, py = y - output->y;
+    const int left = std::max(px - loupe_reach, 0);
+    const int top = std::max(py - loupe_reach, 0);
+    const int right = std::min(px + loupe_reach + 1, output->pixels_wide);
+    const int bottom = std::min(py + loupe_reach + 1, output->pixels_high);
+    if (px < 0 || py < 0 || px >= output->pixels_wide || py >= output->pixels_high) return false;
+    return copy_pixels(screen, *output, left, top, right - left, bottom - top,
+                       [&](int column, int row, std::uint32_t pixel) {
+                           const int dx = left + column - px, dy = top + row - py;
+                           block.pixels[static_cast<std::size_t>((dy + loupe_reach) * loupe_cells +
+                                                                 dx + loupe_reach)] = pixel;
+                       });
+}
+
+bool overlay_has_loupe(void* state) {
+    return can_show_loupe(*static_cast<WlrScreen*>(state));
+}
+
+void show_loupe_on_overlay(void* state, const PixelBlock& block) {
+    show_loupe(*static_cast<WlrScreen*>(state), block);
+}
+
+void move_loupe_on_overlay(void* state, ScreenPoint pointer) {
+    move_loupe(*static_cast<WlrScreen*>(state), pointer);
+}
+
+bool loupe_on_overlay_in_the_way(void* state, ScreenPoint pointer) {
+    return loupe_in_the_way(*static_cast<WlrScreen*>(state), pointer);
+}
+
+void hide_loupe_on_overlay(void* state) {
+    hide_loupe(*static_cast<WlrScreen*>(state));
+}
+
 void begin_picking(void* state) {
     auto& screen = *static_cast<WlrScreen*>(state);
     screen.overlay_shown = true;
@@ -247,7 +295,11 @@ const ScreenBackend wlroots_screen_backend = {
     .close = wlroots::close_screen,
     .cursor = wlroots::read_cursor,
     .pixel = wlroots::read_pixel,
+    .block = wlroots::read_block,
     .begin_picking = wlroots::begin_picking,
     .end_picking = wlroots::end_picking,
     .request = wlroots::pending_request,
+    .loupe = {wlroots::overlay_has_loupe, wlroots::show_loupe_on_overlay,
+              wlroots::move_loupe_on_overlay, wlroots::loupe_on_overlay_in_the_way,
+              wlroots::hide_loupe_on_overlay},
 };

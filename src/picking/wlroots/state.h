@@ -3,7 +3,9 @@
 // the seat's pointer and keyboard, and the memory captures are copied into.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -12,6 +14,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "picking/screen.h"
+#include "ui/loupe.h"
+#include "viewporter-client-protocol.h"
 // The layer shell names an argument "namespace", a C++ keyword.
 #define namespace name_space
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -69,6 +73,36 @@ struct WlrScreen {
 
     bool overlay_shown = false;
     ScreenRequest request = SCREEN_GO_ON;
+
+    // The loupe while picking: a surface of its own above the overlay of
+    // the pointer's output, scaled by the viewporter to whole pixels.
+    wl_subcompositor* subcompositor = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    struct Loupe {
+        Output* output = nullptr;
+        wl_surface* surface = nullptr;
+        wl_subsurface* subsurface = nullptr;
+        wp_viewport* viewport = nullptr;
+        // Two pictures' memory, so one can be drawn while the compositor
+        // still holds the other.
+        int fd = -1;
+        std::uint32_t* memory = nullptr;
+        std::size_t size = 0;
+        wl_shm_pool* pool = nullptr;
+        struct Picture {
+            wl_buffer* buffer = nullptr;
+            bool held = false;  // by the compositor, until it lets go
+            int width = 0, height = 0;
+        };
+        std::array<Picture, 2> pictures{};
+        std::size_t slot_words = 0;
+        // What is shown, and where, in desktop pixels.
+        PixelBlock block{};
+        bool has_block = false;
+        bool drawn = false;  // the block is on the surface
+        ScreenRect place{};
+        int logical_x = 0, logical_y = 0;
+    } loupe;
 };
 
 constexpr int scratch_size = 64 * 1024;
@@ -92,5 +126,17 @@ void hide_overlay_on(Output& output);
 bool pump(WlrScreen& screen, int timeout_ms);
 // Physical pixel px, py of an output, by a screen copy; nothing if it fails.
 std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int px, int py);
+// Physical pixels `columns` x `rows` of an output from px, py on, by one
+// screen copy, each handed to `take`; false if the copy fails.
+bool copy_pixels(WlrScreen& screen, Output& output, int px, int py, int columns, int rows,
+                 const std::function<void(int column, int row, std::uint32_t pixel)>& take);
+
+// The loupe beside the pointer (loupe.cpp). Whether it can be shown at all:
+// the compositor must let a surface be scaled to whole pixels.
+bool can_show_loupe(const WlrScreen& screen);
+void show_loupe(WlrScreen& screen, const PixelBlock& block);
+void move_loupe(WlrScreen& screen, ScreenPoint pointer);
+bool loupe_in_the_way(const WlrScreen& screen, ScreenPoint pointer);
+void hide_loupe(WlrScreen& screen);
 
 }  // namespace wlroots

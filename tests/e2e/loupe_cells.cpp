@@ -1,0 +1,50 @@
+#include "e2e/loupe_cells.h"
+
+#include <sstream>
+
+std::string wrong_cells(ScreenPoint at, ScreenPoint pointer, const LoupeSize& size,
+                        const std::function<Rgb(int x, int y)>& shown,
+                        const std::function<std::optional<Rgb>(int x, int y)>& expected) {
+    std::ostringstream wrong;
+    const int pitch = size.cell + size.line;
+    for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
+        for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
+            const int x = at.x + size.line + (dx + loupe_reach) * pitch + size.cell / 2;
+            const int y = at.y + size.line + (dy + loupe_reach) * pitch + size.cell / 2;
+            const Rgb there = shown(x, y);
+            const std::optional<Rgb> pixel = expected(pointer.x + dx, pointer.y + dy);
+            // Off the screen: the hatch's two greys, never a color.
+            const bool right = pixel ? there == *pixel
+                                     : there == Rgb{200, 200, 200} || there == Rgb{140, 140, 140};
+            if (!right) {
+                wrong << "cell " << dx << "," << dy << " at " << x << "," << y << " shows "
+                      << there;
+                if (pixel) wrong << ", not " << *pixel;
+                return wrong.str();
+            }
+        }
+    }
+    // The centre's outline, on the grid line left of its cell.
+    const std::optional<Rgb> centre = expected(pointer.x, pointer.y);
+    const Rgb outline =
+        centre && outline_in_white(packed_of(*centre)) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+    const int ring = at.x + loupe_reach * pitch;
+    const int middle = at.y + loupe_reach * pitch + size.line + size.cell / 2;
+    if (shown(ring, middle) != outline) {
+        wrong << "the centre's outline at " << ring << "," << middle << " shows "
+              << shown(ring, middle);
+    }
+    return wrong.str();
+}
+
+std::string wrong_place(const ScreenRect& loupe, ScreenPoint pointer, const ScreenRect& monitor) {
+    std::ostringstream wrong;
+    if (loupe.x < monitor.x || loupe.y < monitor.y ||
+        loupe.x + loupe.width > monitor.x + monitor.width ||
+        loupe.y + loupe.height > monitor.y + monitor.height) {
+        wrong << "the loupe at " << loupe.x << "," << loupe.y << " is not whole on its monitor";
+    } else if (loupe_covers(loupe, pointer, 0)) {
+        wrong << "the loupe at " << loupe.x << "," << loupe.y << " covers the magnified pixels";
+    }
+    return wrong.str();
+}

@@ -1,0 +1,131 @@
+// The loupe on a wlroots compositor, on the real program: drawn on the
+// overlay beside the pointer, whole on the pointer's output, never over what
+// it magnifies, each cell the very pixel it stands for at every output scale,
+// and gone when picking stops.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "e2e/loupe_cells.h"
+#include "e2e/wayland_driver.h"
+
+namespace {
+
+struct LoupeLayout {
+    const char* name;
+    std::vector<WaylandOutput> outputs;
+    std::size_t sampled;  // the output the pointer visits
+};
+
+std::ostream& operator<<(std::ostream& out, const LoupeLayout& layout) {
+    return out << layout.name;
+}
+
+// What is wrong with the loupe in `shot` (an output, in physical pixels) for
+// the pointer on physical pixel `pointer` of it, or "". Where the loupe
+// stands depends on how the compositor rounds its logical box, so it is
+// looked for a pixel or two around where it is meant to be.
+std::string wrong_loupe(const Picture& shot, ScreenPoint pointer, double scale, ScreenRect& found) {
+    const LoupeSize size = loupe_size(scale);
+    const ScreenRect output{0, 0, shot.width, shot.height};
+    const ScreenPoint meant = place_loupe(pointer, output, size.side, loupe_gap(scale));
+    const auto shown = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < shot.width && y < shot.height ? shot.at(x, y) : Rgb{};
+    };
+    // Pixels beyond the pointer's output are not read: hatch.
+    const auto expected = [&](int x, int y) -> std::optional<Rgb> {
+        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return {};
+        return shot.at(x, y);
+    };
+    std::string first_wrong;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const ScreenPoint at{meant.x + dx, meant.y + dy};
+            std::string wrong = wrong_cells(at, pointer, size, shown, expected);
+            if (wrong.empty()) {
+                found = {at.x, at.y, size.side, size.side};
+                return wrong_place({at.x, at.y, size.side, size.side}, pointer, output);
+            }
+            if (dx == 0 && dy == 0) first_wrong = wrong;
+        }
+    }
+    std::ostringstream out;
+    out << "no loupe near " << meant.x << "," << meant.y << ": " << first_wrong;
+    return out.str();
+}
+
+class WaylandLoupe : public ::testing::TestWithParam<LoupeLayout> {};
+
+TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
+    const LoupeLayout& layout = GetParam();
+    const WaylandOutput& target = layout.outputs[layout.sampled];
+    const auto pattern = write_pattern(layout.name, target.width, target.height);
+    WaylandSession session({layout.outputs, pattern.string()});
+    std::filesystem::remove(pattern);
+    const auto place = session.output(layout.sampled);
+    WaylandTintora app(session);
+    const Picture before = session.capture_output(layout.sampled);
+    ASSERT_TRUE(app.start_picking());
+
+    const int right = target.width - 1, bottom = target.height - 1;
+    // The corners and the middle of each edge, points beside each other, and
+    // (second) where the loupe stood a moment before: it steps aside before
+    // anything there is read, and takes no pointer input meanwhile.
+    const ScreenPoint points[] = {{300, 400},          {330, 420},      {0, 0},
+                                  {right, 0},          {0, bottom},     {right, bottom},
+                                  {right / 2, 0},      {0, bottom / 2}, {right, bottom / 2},
+                                  {right / 2, bottom}, {301, 400},      {right - 2, bottom - 3}};
+    ScreenPoint last{};
+    for (const ScreenPoint& p : points) {
+        session.move_pointer(place.x + (p.x + 0.5) / place.scale,
+                             place.y + (p.y + 0.5) / place.scale);
+        std::string wrong;
+        Picture shot;
+        ScreenRect loupe{};
+        EXPECT_TRUE(
+            waited_for("the loupe to show the pixels around " + std::to_string(p.x) + "," +
+                           std::to_string(p.y),
+                       [&] {
+                           shot = session.capture_output(layout.sampled);
+                           return (wrong = wrong_loupe(shot, p, place.scale, loupe)).empty();
+                       }))
+            << wrong;
+        last = p;
+        // The swatch is still the pixel under the pointer (where the loupe
+        // does not stand over it: by the window's corner).
+        const auto [swatch_x, swatch_y] = app.swatch_spot();
+        const ScreenPoint swatch{static_cast<int>(swatch_x * place.scale),
+                                 static_cast<int>(swatch_y * place.scale)};
+        if (layout.sampled == 0 && loupe_covers(loupe, swatch, loupe_reach)) continue;
+        EXPECT_TRUE(waited_for("the swatch to show the pixel under the pointer",
+                               [&] { return app.swatch() == shot.at(p.x, p.y); }))
+            << "at " << p.x << "," << p.y << " the screen has " << shot.at(p.x, p.y)
+            << ", the swatch shows " << app.swatch();
+    }
+    // S stops picking, and the loupe goes with the overlay.
+    session.type("s");
+    EXPECT_TRUE(app.overlay_gone());
+    const LoupeSize size = loupe_size(place.scale);
+    const ScreenPoint at =
+        place_loupe(last, {0, 0, target.width, target.height}, size.side, loupe_gap(place.scale));
+    EXPECT_TRUE(waited_for("the loupe to go", [&] {
+        const Picture now = session.capture_output(layout.sampled);
+        for (int y = std::max(at.y - 2, 0); y < std::min(at.y + size.side + 2, now.height); ++y) {
+            for (int x = std::max(at.x - 2, 0); x < std::min(at.x + size.side + 2, now.width); ++x)
+                if (now.at(x, y) != before.at(x, y)) return false;
+        }
+        return true;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WaylandLoupe,
+    ::testing::Values(LoupeLayout{"scale1", {{1024, 768, 1.0}}, 0},
+                      LoupeLayout{"scale2", {{1600, 1200, 2.0}}, 0},
+                      LoupeLayout{"scale1_5", {{1200, 900, 1.5}}, 0},
+                      LoupeLayout{"scale1_25", {{1000, 750, 1.25}}, 0},
+                      // The second output's left edge meets the first.
+                      LoupeLayout{"second_output", {{800, 600, 1.0}, {960, 720, 1.5}}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
