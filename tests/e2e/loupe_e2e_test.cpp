@@ -3,7 +3,9 @@
 // pixel it stands for, at every scale; gone however picking ends.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -154,6 +156,63 @@ std::vector<LoupeScreen> windows_screens() {
 
 INSTANTIATE_TEST_SUITE_P(windows, LoupeE2E, ::testing::ValuesIn(windows_screens()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Clicks go through the loupe to whatever lies beneath it. The program is
+// frozen while the pointer rests over the loupe's middle, so that it cannot
+// step aside: the window the X server then finds under the pointer, which
+// is the one a click would reach, must not be the loupe's.
+class LoupeClicks : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LoupeClicks, PassThroughTheLoupe) {
+    PatternedDesktop desktop({{"1600x900x24"}});
+    XSession& session = desktop.session;
+    desktop.paint();
+    Tintora app(session, program_for(GetParam()));
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    const ScreenRect screen{0, 0, session.width(), session.height()};
+    session.xdotool("mousemove 100 100");
+    ASSERT_TRUE(waited_for("the loupe to show beside 100,100", [&] {
+        return desktop.wrong_at({100, 100}, screen, 1.0).empty();
+    }));
+    const int side = loupe_size(1.0).side;
+    const ScreenPoint at = place_loupe({100, 100}, screen, side, loupe_gap(1.0));
+    const xcb_window_t loupe = session.top_level_at(at.x + side / 2, at.y + side / 2);
+    if (GetParam()) {
+        // Windows routes a click by its own windows, not by X's: it skips a
+        // window that is both layered and transparent. (Wine's X window for
+        // the loupe does take the pointer; Wine then hands the click on.)
+        const std::string hit =
+            windows_tool_output(app, "window_at.exe",
+                                {std::to_string(at.x + side / 2), std::to_string(at.y + side / 2)});
+        EXPECT_NE(hit, "TintoraLoupe") << "a click on the loupe would reach it";
+        EXPECT_NE(hit, "") << "window_at.exe found nothing";
+        return;
+    }
+    ASSERT_EQ(kill(app.process.pid(), SIGSTOP), 0);
+    session.xdotool("mousemove " + std::to_string(at.x + side / 2) + " " +
+                    std::to_string(at.y + side / 2));
+    const auto pointer = std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)>(
+        xcb_query_pointer_reply(session.connection(),
+                                xcb_query_pointer(session.connection(), session.root()), nullptr),
+        &std::free);
+    kill(app.process.pid(), SIGCONT);
+    ASSERT_TRUE(pointer);
+    EXPECT_NE(pointer->child, loupe) << "the loupe takes the pointer";
+    // Picking goes on beside the pointer's new place.
+    const ScreenPoint now{at.x + side / 2, at.y + side / 2};
+    std::string wrong;
+    EXPECT_TRUE(waited_for("the loupe to step aside and show the pixels around the pointer", [&] {
+        return (wrong = desktop.wrong_at(now, screen, 1.0)).empty();
+    })) << wrong;
+}
+
+INSTANTIATE_TEST_SUITE_P(linux, LoupeClicks, ::testing::Values(false),
+                         [](const auto&) { return std::string("linux"); });
+INSTANTIATE_TEST_SUITE_P(windows, LoupeClicks,
+                         ::testing::ValuesIn(windows_programs().empty() ? std::vector<bool>{}
+                                                                        : std::vector<bool>{true}),
+                         [](const auto&) { return std::string("windows"); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LoupeClicks);
 
 // However picking ends, the loupe goes with it.
 struct Ending {

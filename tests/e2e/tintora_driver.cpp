@@ -1,6 +1,11 @@
 #include "e2e/tintora_driver.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -235,4 +240,31 @@ std::optional<int> Tintora::close_by_window_manager() {
 
 std::optional<int> Tintora::exit_code() {
     return process.wait(60s);
+}
+
+std::string windows_tool_output(const Tintora& app, const std::string& tool,
+                                const std::vector<std::string>& arguments) {
+    using namespace std::chrono_literals;
+    const std::filesystem::path path =
+        std::filesystem::path(app.program.path).parent_path() / "tests" / tool;
+    const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                      ("tintora-tool-" + std::to_string(getpid()) + ".txt");
+    std::filesystem::remove(out);
+    // Wine shows the root of the file system as drive Z:.
+    std::string windows_path = "Z:" + out.string();
+    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+    std::vector<std::string> all = arguments;
+    all.push_back(windows_path);
+    Process run = launch_under_wine(app.session, path.string(), all);
+    const std::optional<int> code = run.wait(60s);
+    if (code != 0) {
+        throw std::runtime_error(tool + " " +
+                                 (code ? "ended with code " + std::to_string(*code)
+                                       : std::string("did not end within a minute")));
+    }
+    std::ifstream file(out);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::filesystem::remove(out);
+    return text.str();
 }

@@ -84,6 +84,12 @@ class Tintora {
     double menu_bar = 0;  // in window units
 };
 
+// Runs one of the Windows build's console tools (its tests folder) beside a
+// running tintora.exe, with `arguments` and last the Windows path of a file
+// the tool writes; what it wrote. Throws when the tool fails.
+std::string windows_tool_output(const Tintora& app, const std::string& tool,
+                                const std::vector<std::string>& arguments);
+
 // Whether a window stands centred, frame and all, on the primary screen,
 // within `slack` pixels: "" if it does, else where it is and where it would
 // be (a window the window manager has not framed yet is not centred).

@@ -207,23 +207,8 @@ struct Heard {
 };
 
 std::vector<Heard> heard(const Tintora& app) {
-    const std::filesystem::path tool =
-        std::filesystem::path(app.program.path).parent_path() / "tests" / "accessible_names.exe";
-    const std::filesystem::path out = std::filesystem::temp_directory_path() /
-                                      ("tintora-heard-" + std::to_string(getpid()) + ".txt");
-    std::filesystem::remove(out);
-    // Wine shows the root of the file system as drive Z:.
-    std::string windows_path = "Z:" + out.string();
-    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
-    Process reader = launch_under_wine(app.session, tool.string(), {windows_path});
-    const std::optional<int> code = reader.wait(60s);
-    if (code != 0) {
-        throw std::runtime_error("accessible_names.exe " +
-                                 (code ? "ended with code " + std::to_string(*code)
-                                       : std::string("did not end within a minute")));
-    }
     std::vector<Heard> controls;
-    std::ifstream lines(out);
+    std::istringstream lines(windows_tool_output(app, "accessible_names.exe", {}));
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> fields;
         std::stringstream cells(line);
@@ -232,7 +217,6 @@ std::vector<Heard> heard(const Tintora& app) {
         fields.resize(3);
         controls.push_back({fields[0], fields[1], fields[2]});
     }
-    std::filesystem::remove(out);
     return controls;
 }
 

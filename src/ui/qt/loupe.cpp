@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -109,7 +110,15 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
     if (resized || new_picture) window->setPixmap(picture(scale));
     window->setFixedSize(side, side);
     window->move(x, y);
-    if (!window->isVisible()) window->show();
+    if (!window->isVisible()) {
+        window->show();
+        // Qt 6.4 leaves a new window's input shape whole although the window
+        // is transparent for input, so the X server would hand it clicks
+        // and the pointer; setting the flag anew empties the shape.
+        QWindow* handle = window->windowHandle();
+        handle->setFlag(Qt::WindowTransparentForInput, false);
+        handle->setFlag(Qt::WindowTransparentForInput, true);
+    }
 }
 
 }  // namespace
