@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include "ui/toolkit.h"
+#include "ui/win32/system_procedure.h"
 #include "ui/win32/win32_controls.h"
 
 namespace {
@@ -15,12 +16,8 @@ using ChooseColorProcedure = BOOL(WINAPI*)(CHOOSECOLORW*);
 // it, a quarter of the program's memory, for a dialog many sessions never
 // open. It is taken from the system folder only.
 ChooseColorProcedure choose_color() {
-    static const auto procedure = [] {
-        HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return library ? reinterpret_cast<ChooseColorProcedure>(
-                             reinterpret_cast<void*>(GetProcAddress(library, "ChooseColorW")))
-                       : nullptr;
-    }();
+    static const auto procedure =
+        system_procedure<ChooseColorProcedure>(L"comdlg32.dll", "ChooseColorW");
     return procedure;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/loupe.h"
 #include "ui/toolkit.h"
 #include "ui/win32/image.h"
+#include "ui/win32/system_procedure.h"
 #include "ui/win32/win32_controls.h"
 
 namespace {
@@ -43,10 +44,22 @@ LRESULT CALLBACK loupe_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 void exclude_from_capture(HWND hwnd) {
     using SetAffinity = BOOL(WINAPI*)(HWND, DWORD);
     constexpr DWORD exclude_from_capture = 0x11;  // WDA_EXCLUDEFROMCAPTURE
-    const auto set = reinterpret_cast<SetAffinity>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetWindowDisplayAffinity")));
+    static const auto set =
+        system_procedure<SetAffinity>(L"user32.dll", "SetWindowDisplayAffinity");
     // Older Windows refuse the value; the loupe's place keeps it out then.
     if (set) set(hwnd, exclude_from_capture);
+}
+
+// The scale of the pointer's monitor, which may differ from the main
+// window's: the loupe looks the same size on each. GetDpiForMonitor is
+// Windows 8.1's; without it, the main window's.
+UINT monitor_dpi(HMONITOR monitor) {
+    using GetDpi = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    constexpr int effective_dpi = 0;  // MDT_EFFECTIVE_DPI
+    static const auto get = system_procedure<GetDpi>(L"shcore.dll", "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    if (get && SUCCEEDED(get(monitor, effective_dpi, &x, &y)) && x > 0) return x;
+    return window_dpi;
 }
 
 bool make_window() {
@@ -72,13 +85,9 @@ bool make_window() {
 void stand_beside(ScreenPoint pointer, bool new_picture) {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromPoint(POINT{pointer.x, pointer.y}, MONITOR_DEFAULTTONEAREST),
-                         &monitor)) {
-        return;
-    }
-    // The main window's scale: Windows tells it when it moves to a monitor
-    // of another.
-    const double scale = window_dpi / 96.0;
+    HMONITOR monitor_at = MonitorFromPoint(POINT{pointer.x, pointer.y}, MONITOR_DEFAULTTONEAREST);
+    if (!GetMonitorInfoW(monitor_at, &monitor)) return;
+    const double scale = monitor_dpi(monitor_at) / 96.0;
     const LoupeSize measures = loupe_size(scale);
     const bool resized = measures.side != size.side;
     size = measures;
