@@ -1,6 +1,8 @@
-// Picking on a real X display (Xvfb with openbox), inside the program's own
-// main loop, with the pointer resting over another window: samples per
-// second, CPU share of one core, and the cost of one sample.
+// Picking on a real X display (Xvfb with openbox) or a headless sway, inside
+// the program's own main loop, with the pointer over another window, first
+// resting, then moving a pixel each pass: samples per second, the share of
+// one core it takes and the X server or the compositor takes meanwhile, and
+// the cost of one sample.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -54,33 +56,49 @@ int main() {
 #endif
     for (int i = 0; i < 20; ++i)
         run_pass(pass_wait_ms());
-    const double cpu_before = cpu_seconds();
 #ifdef ON_WAYLAND
-    const double compositor_before = process_cpu_seconds(session.compositor_pid());
+    const pid_t server = session.compositor_pid();
+    const char* server_name = "the compositor";
+    // A hand moving the pointer: a pixel along each pass, to and fro.
+    const auto move_to = [&](int x) { session.move_pointer(800 + x, 500); };
+#else
+    const pid_t server = session.server_pid();
+    const char* server_name = "the X server";
+    const auto move_to = [&](int x) {
+        xcb_warp_pointer(session.connection(), XCB_NONE, session.root(), 0, 0, 0, 0,
+                         static_cast<std::int16_t>(100 + x), 80);
+        xcb_flush(session.connection());
+    };
 #endif
-    const auto start = Clock::now();
-    int samples = 0;
-    std::vector<double> periods;
-    auto previous = start;
-    while (Clock::now() - start < std::chrono::seconds(5)) {
-        run_pass(pass_wait_ms());
-        ++samples;  // every pass takes one sample while picking
-        const auto now = Clock::now();
-        periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
-        previous = now;
-    }
-    std::sort(periods.begin(), periods.end());
-    std::printf("%s reader: pass period median %.2f ms, p90 %.2f ms, max %.2f ms\n", SCREEN_NAME,
-                periods[periods.size() / 2], periods[periods.size() * 9 / 10], periods.back());
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = cpu_seconds() - cpu_before;
-#ifdef ON_WAYLAND
-    std::printf("%s reader: the compositor meanwhile used %.2f %% of one core\n", SCREEN_NAME,
-                100.0 * (process_cpu_seconds(session.compositor_pid()) - compositor_before) /
-                    std::chrono::duration<double>(Clock::now() - start).count());
-#endif
-    std::printf("%s reader: %.1f samples/s while picking, CPU %.2f %% of one core\n", SCREEN_NAME,
-                samples / seconds, 100.0 * cpu / seconds);
+    // Five seconds of passes, with the pointer resting or moving.
+    const auto measure = [&](const char* pointer, bool moving) {
+        const double cpu_before = cpu_seconds();
+        const double server_before = process_cpu_seconds(server);
+        const auto start = Clock::now();
+        int samples = 0;
+        std::vector<double> periods;
+        auto previous = start;
+        while (Clock::now() - start < std::chrono::seconds(5)) {
+            if (moving) move_to(samples % 40 < 20 ? samples % 20 : 20 - samples % 20);
+            run_pass(pass_wait_ms());
+            ++samples;  // every pass takes one sample while picking
+            const auto now = Clock::now();
+            periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
+            previous = now;
+        }
+        std::sort(periods.begin(), periods.end());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf("%s reader, pointer %s: pass period median %.2f ms, p90 %.2f ms, max %.2f ms\n",
+                    SCREEN_NAME, pointer, periods[periods.size() / 2],
+                    periods[periods.size() * 9 / 10], periods.back());
+        std::printf(
+            "%s reader, pointer %s: %.1f samples/s while picking, CPU %.2f %% of one core; "
+            "%s meanwhile %.2f %%\n",
+            SCREEN_NAME, pointer, samples / seconds, 100.0 * (cpu_seconds() - cpu_before) / seconds,
+            server_name, 100.0 * (process_cpu_seconds(server) - server_before) / seconds);
+    };
+    measure("resting", false);
+    measure("moving", true);
 
     std::vector<double> micros;
     for (int i = 0; i < 2000; ++i) {

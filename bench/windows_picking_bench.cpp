@@ -1,7 +1,7 @@
 // Picking in tintora.exe's own main loop under Windows (here: Wine on Xvfb,
 // started by the tests' wine_runner): samples per second and CPU share of
-// one core while picking, and the cost of one screen read by GetPixel and by
-// a one-pixel BitBlt with CAPTUREBLT.
+// one core while picking with the pointer resting and moving, and the cost of one screen read by
+// GetPixel and by a one-pixel BitBlt with CAPTUREBLT.
 #include <windows.h>
 
 #include <algorithm>
@@ -48,18 +48,25 @@ int main() {
     start_picking();
     for (int i = 0; i < 20; ++i)
         run_pass(pass_wait_ms());
-    const double cpu_before = cpu_seconds();
-    const auto start = Clock::now();
-    int samples = 0;
-    while (Clock::now() - start < std::chrono::seconds(5)) {
-        run_pass(pass_wait_ms());
-        ++samples;  // every pass takes one sample while picking
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf(
-        "gdi reader under this system: %.1f samples/s while picking, CPU %.2f %% of one "
-        "core\n",
-        samples / seconds, 100.0 * (cpu_seconds() - cpu_before) / seconds);
+    // Five seconds of passes, with the pointer resting, then moving a pixel
+    // each pass, to and fro, as a hand moves it.
+    const auto measure = [](const char* pointer, bool moving) {
+        const double cpu_before = cpu_seconds();
+        const auto start = Clock::now();
+        int samples = 0;
+        while (Clock::now() - start < std::chrono::seconds(5)) {
+            if (moving) SetCursorPos(5 + (samples % 40 < 20 ? samples % 20 : 20 - samples % 20), 5);
+            run_pass(pass_wait_ms());
+            ++samples;  // every pass takes one sample while picking
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::printf(
+            "gdi reader under this system, pointer %s: %.1f samples/s while picking, CPU %.2f "
+            "%% of one core\n",
+            pointer, samples / seconds, 100.0 * (cpu_seconds() - cpu_before) / seconds);
+    };
+    measure("resting", false);
+    measure("moving", true);
     std::printf("one sample (cursor, pixel, swatch repaint) median %.1f us\n",
                 median_microseconds(sample_desktop_pixel));
 

@@ -45,7 +45,11 @@ bool is_stop_key(const QKeyEvent* key) {
 class InputWatcher : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->spontaneous()) input_seen = true;
+        // The loupe's moves come back from the window system as events of
+        // its own window; were they input, each would start the next pass at
+        // once, which moves the loupe again, and picking would spin while the
+        // pointer moves.
+        if (event->spontaneous() && !is_loupe(watched)) input_seen = true;
         switch (event->type()) {
             case QEvent::FocusIn:
                 if (is_text_field(watched)) {

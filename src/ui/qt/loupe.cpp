@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "ui/loupe.h"
+#include "ui/qt/qt_controls.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -122,6 +123,12 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
 }
 
 }  // namespace
+
+bool is_loupe(const QObject* object) {
+    if (!window || !object) return false;
+    // The widget, and the window Qt keeps for it.
+    return object == window.data() || object == window->windowHandle();
+}
 
 void show_loupe(const PixelBlock& block) {
     if (!placeable()) return;

@@ -35,3 +35,7 @@ extern std::array<QFont, 2> fonts;
 // Turns the controls' signals and the window system's notifications into
 // queued events.
 void watch_controls();
+
+// Whether `object` is the loupe's window, whose own moves and repaints are
+// no input for the main loop.
+bool is_loupe(const QObject* object);

@@ -95,7 +95,10 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
     const ScreenPoint at =
         place_loupe(pointer, {area.left, area.top, area.right - area.left, area.bottom - area.top},
                     size.side, loupe_gap(scale));
+    const bool moved = at.x != place.x || at.y != place.y || resized;
     place = {at.x, at.y, size.side, size.side};
+    // A resting pointer over unchanged pixels costs nothing more.
+    if (window && !moved && !new_picture && IsWindowVisible(window)) return;
     if (!window && !make_window()) return;
     if (resized && !make_image(image, size.side, size.side)) return;
     if ((resized || new_picture) && image.pixels) {
