@@ -10,7 +10,7 @@ template <typename Procedure>
 Procedure system_procedure(const wchar_t* library, const char* name) {
     HMODULE module = GetModuleHandleW(library);
     if (!module) module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return module ? reinterpret_cast<Procedure>(
-                        reinterpret_cast<void*>(GetProcAddress(module, name)))
-                  : nullptr;
+    return module
+               ? reinterpret_cast<Procedure>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+               : nullptr;
 }
