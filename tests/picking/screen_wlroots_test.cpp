@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "picking/screen.h"
 #include "support/waiting.h"
 #include "support/wayland_session.h"
+#include "ui/loupe.h"
 
 namespace {
 
@@ -74,6 +76,42 @@ TEST_F(ScreenWlroots, PlainSOrAClickOnTheOverlayAsksToStop) {
     session.click();
     EXPECT_TRUE(eventually([&] { return screen_request(screen) == SCREEN_STOP; }));
     screen_end_picking(screen);
+}
+
+// The loupe stands on the overlay of the pointer's output, goes with the
+// pointer to another output, says where it stands, and goes with picking;
+// the sanitizers' leak check sees that nothing of it outlives the reader.
+TEST(ScreenWlrootsLoupe, FollowsThePointerFromOutputToOutputAndGoesWithPicking) {
+    WaylandSession session({{{800, 600, 1.0}, {960, 720, 1.5}}});
+    for (const auto& [key, value] : session.environment())
+        setenv(key.c_str(), value.c_str(), 1);
+    ScreenDc* screen = screen_open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen_has_loupe(screen));
+    screen_begin_picking(screen);
+    for (const auto& [x, y] : {std::pair{300.5, 200.5}, std::pair{1100.5, 300.5}}) {
+        session.move_pointer(x, y);
+        std::optional<ScreenPoint> cursor;
+        ASSERT_TRUE(waited_for("the reader to follow the pointer", [&] {
+            cursor = screen_cursor(screen);
+            return cursor && cursor->x > (x > 800 ? 800 : 0);
+        }));
+        PixelBlock block;
+        ASSERT_TRUE(screen_block(screen, cursor->x, cursor->y, block));
+        EXPECT_EQ(block.at(0, 0), screen_pixel(screen, cursor->x, cursor->y));
+        screen_show_loupe(screen, block);
+        // Beside the pointer, below right, and nowhere near it.
+        const double scale = x > 800 ? 1.5 : 1.0;
+        const int past = loupe_reach + 1 + loupe_gap(scale);
+        EXPECT_FALSE(screen_loupe_in_the_way(screen, *cursor));
+        EXPECT_TRUE(screen_loupe_in_the_way(
+            screen, {cursor->x + past + loupe_size(scale).side / 2, cursor->y + past}));
+    }
+    screen_end_picking(screen);
+    EXPECT_FALSE(screen_loupe_in_the_way(screen, {1100, 400}));
+    screen_close(screen);
+    for (const auto& [key, value] : session.environment())
+        unsetenv(key.c_str());
 }
 
 // A user who presses "Start Picking" and leaves the pointer where it is gets
