@@ -74,8 +74,16 @@ std::string WaylandTintora::copy_field(const double (&place)[2]) {
     });
 }
 
+namespace {
+
+std::filesystem::path pattern_path(const std::string& name) {
+    return std::filesystem::temp_directory_path() / (name + "-pattern.ppm");
+}
+
+// An image file for an output's background in which every pixel has its own
+// color.
 std::filesystem::path write_pattern(const std::string& name, int width, int height) {
-    const auto path = std::filesystem::temp_directory_path() / (name + "-pattern.ppm");
+    const auto path = pattern_path(name);
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
     for (int y = 0; y < height; ++y) {
@@ -86,4 +94,37 @@ std::filesystem::path write_pattern(const std::string& name, int width, int heig
         }
     }
     return path;
+}
+
+WaylandSessionOptions with_pattern(const PatternLayout& layout) {
+    const WaylandOutput& target = layout.outputs[layout.sampled];
+    return {layout.outputs, write_pattern(layout.name, target.width, target.height).string()};
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const PatternLayout& layout) {
+    return out << layout.name;
+}
+
+std::vector<PatternLayout> pattern_layouts() {
+    return {
+        PatternLayout{"scale1", {{1024, 768, 1.0}}, 0},
+        // Large enough for the window and a loupe beside the pointer below it.
+        PatternLayout{"scale2", {{1600, 1200, 2.0}}, 0},
+        PatternLayout{"scale1_5", {{1200, 900, 1.5}}, 0},
+        // Where wlroots' rounding leaves the last pixels out of the smallest
+        // captures.
+        PatternLayout{"scale1_25", {{1000, 750, 1.25}}, 0},
+        // The second output's left edge meets the first.
+        PatternLayout{"second_output", {{800, 600, 1.0}, {960, 720, 1.5}}, 1},
+    };
+}
+
+PatternedSession::PatternedSession(const PatternLayout& layout)
+    : session(with_pattern(layout)),
+      target(layout.outputs[layout.sampled]),
+      place(session.output(layout.sampled)) {
+    // The session shows it by now.
+    std::filesystem::remove(pattern_path(layout.name));
 }

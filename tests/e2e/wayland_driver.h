@@ -3,9 +3,10 @@
 // read back.
 #pragma once
 
-#include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/spots.h"
 #include "support/waiting.h"
@@ -42,6 +43,30 @@ class WaylandTintora {
     double menu_bar_ = 0;
 };
 
-// An image file for an output's background in which every pixel has its own
-// color.
-std::filesystem::path write_pattern(const std::string& name, int width, int height);
+// Outputs side by side, one of which (the one sampled) shows a pattern in
+// which every pixel has its own color.
+struct PatternLayout {
+    const char* name;
+    std::vector<WaylandOutput> outputs;
+    std::size_t sampled;
+};
+std::ostream& operator<<(std::ostream& out, const PatternLayout& layout);
+// Scales 1, 2 and fractional ones, and a second output.
+std::vector<PatternLayout> pattern_layouts();
+
+struct PatternedSession {
+    explicit PatternedSession(const PatternLayout& layout);
+    WaylandSession session;
+    const WaylandOutput& target;            // the sampled output
+    const WaylandSession::Placement place;  // where it sits
+};
+
+// A test run on each layout, with its session.
+class PatternTest : public ::testing::TestWithParam<PatternLayout> {
+  protected:
+    const PatternLayout& layout = GetParam();
+    PatternedSession patterned{layout};
+    WaylandSession& session = patterned.session;
+    const WaylandOutput& target = patterned.target;
+    const WaylandSession::Placement place = patterned.place;
+};

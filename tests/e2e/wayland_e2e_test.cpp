@@ -111,21 +111,9 @@ TEST(WaylandE2E, TheProgramEndsPromptlyWhenTheCompositorGoesAway) {
     EXPECT_LT(*code, 128) << "ended by signal " << *code - 128;
 }
 
-struct Layout {
-    const char* name;
-    std::vector<WaylandOutput> outputs;
-    std::size_t sampled;  // the output sampled
-};
-
-class WaylandPattern : public ::testing::TestWithParam<Layout> {};
+class WaylandPattern : public PatternTest {};
 
 TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
-    const Layout& layout = GetParam();
-    const WaylandOutput& target = layout.outputs[layout.sampled];
-    const auto pattern = write_pattern(layout.name, target.width, target.height);
-    WaylandSession session({layout.outputs, pattern.string()});
-    std::filesystem::remove(pattern);
-    const auto place = session.output(layout.sampled);
     WaylandTintora app(session);
     // Picking runs once the swatch follows the pointer to a probe point.
     const Picture before = session.capture_output(layout.sampled);
@@ -173,15 +161,7 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WaylandPattern,
-    ::testing::Values(Layout{"scale1", {{1024, 768, 1.0}}, 0},
-                      Layout{"scale2", {{1024, 768, 2.0}}, 0},
-                      Layout{"scale1_5", {{1200, 900, 1.5}}, 0},
-                      // Where wlroots' rounding leaves the last pixels out of
-                      // the smallest captures.
-                      Layout{"scale1_25", {{1000, 750, 1.25}}, 0},
-                      Layout{"second_output", {{800, 600, 1.0}, {960, 720, 1.5}}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, WaylandPattern, ::testing::ValuesIn(pattern_layouts()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,16 +11,6 @@
 
 namespace {
 
-struct LoupeLayout {
-    const char* name;
-    std::vector<WaylandOutput> outputs;
-    std::size_t sampled;  // the output the pointer visits
-};
-
-std::ostream& operator<<(std::ostream& out, const LoupeLayout& layout) {
-    return out << layout.name;
-}
-
 // What is wrong with the loupe in `shot` (an output, in physical pixels) for
 // the pointer on physical pixel `pointer` of it, or "". Where the loupe
 // stands depends on how the compositor rounds its logical box, so it is
@@ -54,15 +44,9 @@ std::string wrong_loupe(const Picture& shot, ScreenPoint pointer, double scale, 
     return out.str();
 }
 
-class WaylandLoupe : public ::testing::TestWithParam<LoupeLayout> {};
+class WaylandLoupe : public PatternTest {};
 
 TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
-    const LoupeLayout& layout = GetParam();
-    const WaylandOutput& target = layout.outputs[layout.sampled];
-    const auto pattern = write_pattern(layout.name, target.width, target.height);
-    WaylandSession session({layout.outputs, pattern.string()});
-    std::filesystem::remove(pattern);
-    const auto place = session.output(layout.sampled);
     WaylandTintora app(session);
     const Picture before = session.capture_output(layout.sampled);
     ASSERT_TRUE(app.start_picking());
@@ -118,14 +102,7 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
     }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WaylandLoupe,
-    ::testing::Values(LoupeLayout{"scale1", {{1024, 768, 1.0}}, 0},
-                      LoupeLayout{"scale2", {{1600, 1200, 2.0}}, 0},
-                      LoupeLayout{"scale1_5", {{1200, 900, 1.5}}, 0},
-                      LoupeLayout{"scale1_25", {{1000, 750, 1.25}}, 0},
-                      // The second output's left edge meets the first.
-                      LoupeLayout{"second_output", {{800, 600, 1.0}, {960, 720, 1.5}}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, WaylandLoupe, ::testing::ValuesIn(pattern_layouts()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

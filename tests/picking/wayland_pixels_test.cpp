@@ -19,44 +19,29 @@ int wlroots_scaled(int logical, double scale) {
     return static_cast<int>(static_cast<float>(logical) * static_cast<float>(scale));
 }
 
-TEST(SpanHolding, EveryPhysicalPixelLiesInItsCapture) {
+// One pixel (the sample), and eleven (the loupe's row or column), fewer
+// where they meet the output's far edge.
+TEST(SpanCovering, EveryRunOfPixelsLiesInOneCapture) {
     struct Output {
         int pixels;
         double scale;
     };
-    for (const Output output : {Output{1024, 1.0}, Output{1200, 1.5}, Output{1024, 2.0},
-                                Output{1000, 1.25}, Output{960, 3.0}}) {
-        const int logical = static_cast<int>(output.pixels / output.scale);
-        for (int physical = 0; physical < output.pixels; ++physical) {
-            const CaptureSpan span = span_holding(physical, output.scale, logical);
-            const int first = wlroots_scaled(span.start, output.scale);
-            const int width = wlroots_scaled(span.length, output.scale);
-            ASSERT_GE(span.start, 0);
-            ASSERT_LE(span.start + span.length, logical) << physical << " at " << output.scale;
-            ASSERT_EQ(first + span.offset, physical) << "at scale " << output.scale;
-            ASSERT_LT(span.offset, width) << physical << " at scale " << output.scale;
-        }
-    }
-}
-
-TEST(SpanCovering, TheLoupesPixelsLieInOneCaptureUpToTheOutputsEdges) {
-    struct Output {
-        int pixels;
-        double scale;
-    };
-    for (const Output output : {Output{1024, 1.0}, Output{1200, 1.5}, Output{1024, 2.0},
-                                Output{1000, 1.25}, Output{960, 3.0}}) {
-        const int logical = static_cast<int>(output.pixels / output.scale);
-        // Eleven pixels, fewer where the block meets an edge.
-        for (int first = 0; first < output.pixels; ++first) {
-            const int count = std::min(11, output.pixels - first);
-            const CaptureSpan span = span_covering(first, count, output.scale, logical);
-            const int start = wlroots_scaled(span.start, output.scale);
-            const int width = wlroots_scaled(span.length, output.scale);
-            ASSERT_GE(span.start, 0);
-            ASSERT_LE(span.start + span.length, logical) << first << " at " << output.scale;
-            ASSERT_EQ(start + span.offset, first) << "at scale " << output.scale;
-            ASSERT_LE(span.offset + count, width) << first << " at scale " << output.scale;
+    for (const int run : {1, 11}) {
+        for (const Output output : {Output{1024, 1.0}, Output{1200, 1.5}, Output{1024, 2.0},
+                                    Output{1000, 1.25}, Output{960, 3.0}}) {
+            const int logical = static_cast<int>(output.pixels / output.scale);
+            for (int first = 0; first < output.pixels; ++first) {
+                const int count = std::min(run, output.pixels - first);
+                const CaptureSpan span = count == 1
+                                             ? span_holding(first, output.scale, logical)
+                                             : span_covering(first, count, output.scale, logical);
+                const int start = wlroots_scaled(span.start, output.scale);
+                const int width = wlroots_scaled(span.length, output.scale);
+                ASSERT_GE(span.start, 0);
+                ASSERT_LE(span.start + span.length, logical) << first << " at " << output.scale;
+                ASSERT_EQ(start + span.offset, first) << "at scale " << output.scale;
+                ASSERT_LE(span.offset + count, width) << first << " at scale " << output.scale;
+            }
         }
     }
 }
