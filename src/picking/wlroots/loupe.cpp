@@ -177,7 +177,8 @@ void move_loupe(WlrScreen& screen, ScreenPoint pointer) {
 
 bool loupe_in_the_way(const WlrScreen& screen, ScreenPoint pointer) {
     const Loupe& loupe = screen.loupe;
-    if (!loupe.surface || !loupe.output) return false;
+    // A loupe on another output is never in a read of the pointer's.
+    if (!loupe.surface || !loupe.output || loupe.output != screen.pointer_output) return false;
     // A capture reaches a few logical pixels past the block.
     const int slack = static_cast<int>(std::ceil(4 * loupe.output->scale_x()));
     return loupe_covers(loupe.place, pointer, slack);
