@@ -20,6 +20,11 @@ namespace {
 // Not owned by a static: a process that ends without stopping picking (the
 // X server gone) must not delete a widget after the application is gone.
 QPointer<QLabel> window;
+// The widget and the window Qt keeps for it, as plain objects: their events
+// still reach the main loop's filter while the widget is being destroyed,
+// when it is no longer a QLabel.
+QPointer<QObject> window_object;
+QPointer<QObject> window_handle;
 PixelBlock shown;
 bool has_picture = false;
 // Where the window stands, in physical pixels, and its measures.
@@ -119,15 +124,15 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
         QWindow* handle = window->windowHandle();
         handle->setFlag(Qt::WindowTransparentForInput, false);
         handle->setFlag(Qt::WindowTransparentForInput, true);
+        window_object = window.data();
+        window_handle = handle;
     }
 }
 
 }  // namespace
 
 bool is_loupe(const QObject* object) {
-    if (!window || !object) return false;
-    // The widget, and the window Qt keeps for it.
-    return object == window.data() || object == window->windowHandle();
+    return object && (object == window_object.data() || object == window_handle.data());
 }
 
 void show_loupe(const PixelBlock& block) {
