@@ -55,10 +55,20 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
     // The corners and the middle of each edge, points beside each other, and
     // (second) where the loupe stood a moment before: it steps aside before
     // anything there is read, and takes no pointer input meanwhile.
-    const ScreenPoint points[] = {{300, 400},          {330, 420},      {0, 0},
-                                  {right, 0},          {0, bottom},     {right, bottom},
-                                  {right / 2, 0},      {0, bottom / 2}, {right, bottom / 2},
-                                  {right / 2, bottom}, {301, 400},      {right - 2, bottom - 3}};
+    const int over_the_loupe =
+        loupe_reach + 1 + loupe_gap(place.scale) + loupe_size(place.scale).side / 2;
+    const ScreenPoint points[] = {{300, 400},
+                                  {300 + over_the_loupe, 400 + over_the_loupe},
+                                  {0, 0},
+                                  {right, 0},
+                                  {0, bottom},
+                                  {right, bottom},
+                                  {right / 2, 0},
+                                  {0, bottom / 2},
+                                  {right, bottom / 2},
+                                  {right / 2, bottom},
+                                  {301, 400},
+                                  {right - 2, bottom - 3}};
     ScreenPoint last{};
     for (const ScreenPoint& p : points) {
         session.move_pointer(place.x + (p.x + 0.5) / place.scale,
