@@ -10,6 +10,16 @@
 // sign-extended.
 std::int64_t pack_color(std::int64_t red, std::int64_t green, std::int64_t blue);
 
+// A packed color as an image's opaque 32-bit word, 0xFFRRGGBB, which is how
+// the swatch and the loupe are drawn; and an image word (its top byte
+// ignored) as a packed color.
+inline std::uint32_t image_word(std::uint32_t packed) {
+    return 0xFF000000u | ((packed & 0xFFu) << 16) | (packed & 0xFF00u) | ((packed >> 16) & 0xFFu);
+}
+inline std::uint32_t packed_of_image_word(std::uint32_t word) {
+    return image_word(word) & 0xFFFFFFu;
+}
+
 // Paints every pixel 4-connected to (0, 0) that has the seed pixel's exact
 // value. `pixels` is row-major with `stride` values per row. Returns whether
 // any pixel changed: not when the color is the seed's own.

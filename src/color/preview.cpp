@@ -23,9 +23,7 @@ void paint_preview(std::int64_t packed) {
     const std::optional<PreviewImage> image = begin_preview_drawing();
     if (!image) return;
     const auto bits = static_cast<std::uint32_t>(packed);
-    // The image holds 0xFFRRGGBB words; the packed color has red lowest.
-    const std::uint32_t word =
-        0xFF000000u | ((bits & 0xFFu) << 16) | (bits & 0xFF00u) | ((bits >> 16) & 0xFFu);
+    const std::uint32_t word = image_word(bits);
     const bool changed =
         flood_fill(image->pixels, image->width, image->height, image->stride, word);
     // An unchanged image is already what the control shows; pushing it to

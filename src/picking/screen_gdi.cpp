@@ -1,13 +1,15 @@
 // The Windows screen: GetDC for the whole screen, held for the run, the
 // cursor from GetCursorPos, and one pixel (or the loupe's block of them)
-// copied from the screen into a small 32-bit DIB. CAPTUREBLT makes the copy include layered
-// (translucent) windows as they are shown, which GetPixel leaves out. The process is per-monitor
-// DPI aware, so both are in physical pixels of the virtual screen, where monitors left of or above
-// the primary have negative coordinates.
+// copied from the screen into a small 32-bit DIB. CAPTUREBLT makes the copy
+// include layered (translucent) windows as they are shown, which GetPixel
+// leaves out. The process is per-monitor DPI aware, so both are in physical
+// pixels of the virtual screen, where monitors left of or above the primary
+// have negative coordinates.
 #include <windows.h>
 
 #include <memory>
 
+#include "color/pack_color.h"
 #include "picking/screen_backend.h"
 
 namespace {
@@ -19,10 +21,6 @@ struct GdiScreen {
     HGDIOBJ replaced = nullptr;
     const std::uint32_t* bits = nullptr;  // 0x00RRGGBB, loupe_cells a row
 };
-
-std::uint32_t packed_of(std::uint32_t word) {
-    return ((word >> 16) & 0xFF) | (word & 0xFF00) | ((word & 0xFF) << 16);
-}
 
 void close_screen(void* state) {
     auto* dc = static_cast<GdiScreen*>(state);
@@ -71,7 +69,7 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
     if (!MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONULL)) return std::nullopt;
     if (!BitBlt(dc->copy, 0, 0, 1, 1, dc->screen, x, y, SRCCOPY | CAPTUREBLT)) return std::nullopt;
     GdiFlush();
-    return packed_of(*dc->bits);
+    return packed_of_image_word(*dc->bits);
 }
 
 // The loupe's pixels in one copy; those that no monitor shows are left out.
@@ -97,7 +95,7 @@ bool read_block(void* state, int x, int y, PixelBlock& block) {
             if (!whole && !MonitorFromPoint(POINT{x + dx, y + dy}, MONITOR_DEFAULTTONULL)) continue;
             const std::size_t cell =
                 static_cast<std::size_t>((dy + loupe_reach) * loupe_cells + dx + loupe_reach);
-            block.pixels[cell] = packed_of(dc->bits[cell]);
+            block.pixels[cell] = packed_of_image_word(dc->bits[cell]);
         }
     }
     return true;

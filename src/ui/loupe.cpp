@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "color/pack_color.h"
+
 namespace {
 
 int physical(double logical, double scale) {
@@ -50,7 +52,6 @@ ScreenPoint place_loupe(ScreenPoint pointer, const ScreenRect& monitor, int side
 }
 
 void draw_loupe(const PixelBlock& block, const LoupeSize& size, std::uint32_t* pixels, int stride) {
-    constexpr std::uint32_t grid = 0xFF808080;
     constexpr std::uint32_t hatch_light = 0xFFC8C8C8;
     constexpr std::uint32_t hatch_dark = 0xFF8C8C8C;
     const auto fill = [&](int left, int top, int width, int height, std::uint32_t word) {
@@ -59,7 +60,7 @@ void draw_loupe(const PixelBlock& block, const LoupeSize& size, std::uint32_t* p
                 pixels[y * stride + x] = word;
         }
     };
-    fill(0, 0, size.side, size.side, grid);
+    fill(0, 0, size.side, size.side, loupe_grid);
     const int pitch = size.cell + size.line;
     for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
         for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
@@ -67,9 +68,7 @@ void draw_loupe(const PixelBlock& block, const LoupeSize& size, std::uint32_t* p
             const int top = size.line + (dy + loupe_reach) * pitch;
             const std::optional<std::uint32_t>& pixel = block.at(dx, dy);
             if (pixel) {
-                const std::uint32_t word = 0xFF000000u | ((*pixel & 0xFFu) << 16) |
-                                           (*pixel & 0xFF00u) | ((*pixel >> 16) & 0xFFu);
-                fill(left, top, size.cell, size.cell, word);
+                fill(left, top, size.cell, size.cell, image_word(*pixel));
                 continue;
             }
             // Off every screen: diagonal stripes, never a color.

@@ -35,6 +35,10 @@ struct ScreenRect {
     int height;
 };
 
+// The grid's grey, 0xFFRRGGBB: also what fills a loupe's window where it is
+// a pixel or two larger than the picture.
+inline constexpr std::uint32_t loupe_grid = 0xFF808080;
+
 // The loupe's measures in physical pixels at the desktop's scale: a cell, the
 // grid line around each cell, and the whole square, which ends with a line.
 struct LoupeSize {

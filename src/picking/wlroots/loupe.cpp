@@ -106,7 +106,7 @@ bool attach_picture(Loupe& loupe, const LoupeSize& size, int width, int height) 
         }
         // Where the box is a pixel or two wider than the picture, the rest
         // is grid.
-        std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), 0xFF808080u);
+        std::fill(pixels, pixels + std::size_t(width) * std::size_t(height), loupe_grid);
         draw_loupe(loupe.block, size, pixels, width);
         wl_surface_attach(loupe.surface, picture.buffer, 0, 0);
         wl_surface_damage_buffer(loupe.surface, 0, 0, width, height);

@@ -110,7 +110,7 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
         window->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         window->setAutoFillBackground(true);
         QPalette palette = window->palette();
-        palette.setColor(QPalette::Window, QColor(128, 128, 128));
+        palette.setColor(QPalette::Window, QColor::fromRgb(loupe_grid));
         window->setPalette(palette);
     }
     if (resized || new_picture) window->setPixmap(picture(scale));
