@@ -59,11 +59,17 @@ void stop_wine() {
 }
 
 void make_wine_prefix() {
-    remove_wine_prefix();
-    std::filesystem::create_directories(prefix());
-    // Without a display: wineboot needs none, and shows nothing.
-    if (run_wine_tool({"wineboot", "-i"}, {{"DISPLAY", ""}}) != 0) {
-        throw std::runtime_error("wineboot could not make " + prefix());
+    // On a busy machine wineboot now and then fails to start one of its own
+    // programs ("ShellExecuteEx failed: Internal error"); a fresh attempt
+    // succeeds.
+    for (int attempt = 1;; ++attempt) {
+        remove_wine_prefix();
+        std::filesystem::create_directories(prefix());
+        // Without a display: wineboot needs none, and shows nothing.
+        if (run_wine_tool({"wineboot", "-i"}, {{"DISPLAY", ""}}) == 0) break;
+        if (attempt == 3) {
+            throw std::runtime_error("wineboot could not make " + prefix() + " in three attempts");
+        }
     }
     run_wine_tool({"wineserver", "-w"}, {});
 }
