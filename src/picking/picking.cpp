@@ -52,7 +52,9 @@ std::optional<std::uint32_t> read_sample(ScreenPoint pointer) {
         loupe().show(block);
         return block.at(0, 0);
     }
-    loupe().move(pointer);
+    // No block to show here: the loupe must not stand beside the pointer
+    // with the pixels of an older place in it.
+    loupe().hide();
     return screen_pixel(screen_dc, pointer.x, pointer.y);
 }
 

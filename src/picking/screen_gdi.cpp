@@ -7,6 +7,7 @@
 // have negative coordinates.
 #include <windows.h>
 
+#include <array>
 #include <memory>
 
 #include "color/pack_color.h"
@@ -72,33 +73,51 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
     return packed_of_image_word(*dc->bits);
 }
 
-// The loupe's pixels in one copy; those that no monitor shows are left out.
+// The part of the loupe's block that one monitor shows.
+struct BlockCopy {
+    GdiScreen* dc;
+    RECT block;
+    bool copied;
+    std::array<bool, loupe_cells * loupe_cells> shown;
+};
+
+BOOL CALLBACK copy_from_monitor(HMONITOR, HDC, RECT* monitor, LPARAM data) {
+    auto& copy = *reinterpret_cast<BlockCopy*>(data);
+    RECT part{};
+    if (!IntersectRect(&part, &copy.block, monitor)) return TRUE;
+    // A copy that reaches off the screen fails whole, or comes back black
+    // over some windows: each monitor's part is copied on its own.
+    const int left = part.left - copy.block.left, top = part.top - copy.block.top;
+    if (!BitBlt(copy.dc->copy, left, top, part.right - part.left, part.bottom - part.top,
+                copy.dc->screen, part.left, part.top, SRCCOPY | CAPTUREBLT)) {
+        copy.copied = false;
+        return FALSE;
+    }
+    for (int y = top; y < top + part.bottom - part.top; ++y) {
+        for (int x = left; x < left + part.right - part.left; ++x)
+            copy.shown[static_cast<std::size_t>(y * loupe_cells + x)] = true;
+    }
+    return TRUE;
+}
+
+// The loupe's pixels, copied from each monitor they lie on; those that no
+// monitor shows are left out. False when a copy fails: nothing of the block
+// is trusted then.
 bool read_block(void* state, int x, int y, PixelBlock& block) {
     auto* dc = static_cast<GdiScreen*>(state);
     block = PixelBlock{{x, y}, {}};
-    if (!BitBlt(dc->copy, 0, 0, loupe_cells, loupe_cells, dc->screen, x - loupe_reach,
-                y - loupe_reach, SRCCOPY | CAPTUREBLT)) {
+    BlockCopy copy{
+        dc, {x - loupe_reach, y - loupe_reach, x + loupe_reach + 1, y + loupe_reach + 1}, true, {}};
+    if (!EnumDisplayMonitors(nullptr, &copy.block, copy_from_monitor,
+                             reinterpret_cast<LPARAM>(&copy)) ||
+        !copy.copied) {
         return false;
     }
     GdiFlush();
-    // Most blocks lie on one monitor whole; only the others are looked at
-    // pixel by pixel.
-    const RECT area{x - loupe_reach, y - loupe_reach, x + loupe_reach + 1, y + loupe_reach + 1};
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    RECT inside{};
-    const bool whole =
-        GetMonitorInfoW(MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST), &monitor) &&
-        IntersectRect(&inside, &area, &monitor.rcMonitor) && EqualRect(&inside, &area);
-    for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
-        for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
-            if (!whole && !MonitorFromPoint(POINT{x + dx, y + dy}, MONITOR_DEFAULTTONULL)) continue;
-            const std::size_t cell =
-                static_cast<std::size_t>((dy + loupe_reach) * loupe_cells + dx + loupe_reach);
-            block.pixels[cell] = packed_of_image_word(dc->bits[cell]);
-        }
+    for (std::size_t cell = 0; cell < copy.shown.size(); ++cell) {
+        if (copy.shown[cell]) block.pixels[cell] = packed_of_image_word(dc->bits[cell]);
     }
-    return true;
+    return block.at(0, 0).has_value();
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ LoupeSize loupe_size(double scale) {
     return {cell, line, loupe_cells * (cell + line) + line};
 }
 
-int loupe_gap(double scale) {
-    return physical(12, scale);
+int loupe_gap(double scale, int shadow) {
+    return physical(12, scale) + shadow;
 }
 
 ScreenPoint place_loupe(ScreenPoint pointer, const ScreenRect& monitor, int side, int gap) {

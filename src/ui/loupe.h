@@ -48,8 +48,20 @@ struct LoupeSize {
 };
 LoupeSize loupe_size(double scale);
 
+// How far beyond a window an X compositing manager may draw its shadow, in
+// physical pixels (compositors draw shadows unscaled). Measured here with
+// their default shadows (radius 12, offsets -15): picom's darkens up to 14
+// pixels left of and above a window and 20 right of and below it,
+// xcompmgr's up to 26 and 19. The rest is room for a somewhat larger radius.
+// The loupe asks every compositor for no shadow at all; this is for those
+// that draw one anyway.
+inline constexpr int shadow_reach = 32;
+
 // The gap, in physical pixels, between the magnified pixels and the loupe.
-int loupe_gap(double scale);
+// Where the loupe may cast a shadow of `shadow` pixels, the gap begins
+// beyond it, so that no magnified pixel is ever darkened by it, nor by the
+// shadow of where the loupe stood a pass before while the pointer moves.
+int loupe_gap(double scale, int shadow = 0);
 
 // Where the loupe's top-left corner goes: below right of the pointer, flipped
 // left or up where it would leave the pointer's monitor, always whole on that
@@ -64,7 +76,7 @@ ScreenPoint place_loupe(ScreenPoint pointer, const ScreenRect& monitor, int side
 void draw_loupe(const PixelBlock& block, const LoupeSize& size, std::uint32_t* pixels, int stride);
 
 // Whether a loupe standing at `loupe` would be seen by a read of the pixels
-// around `pointer`, give or take `slack` pixels of rounding.
+// around `pointer`, give or take `slack` pixels of rounding or shadow.
 bool loupe_covers(const ScreenRect& loupe, ScreenPoint pointer, int slack);
 
 // Whether the centre cell is outlined in white (on a dark pixel) rather than

@@ -9,18 +9,26 @@ std::string wrong_cells(ScreenPoint at, ScreenPoint pointer, const LoupeSize& si
     const int pitch = size.cell + size.line;
     for (int dy = -loupe_reach; dy <= loupe_reach; ++dy) {
         for (int dx = -loupe_reach; dx <= loupe_reach; ++dx) {
-            const int x = at.x + size.line + (dx + loupe_reach) * pitch + size.cell / 2;
-            const int y = at.y + size.line + (dy + loupe_reach) * pitch + size.cell / 2;
-            const Rgb there = shown(x, y);
             const std::optional<Rgb> pixel = expected(pointer.x + dx, pointer.y + dy);
-            // Off the screen: the hatch's two greys, never a color.
-            const bool right = pixel ? there == *pixel
-                                     : there == Rgb{200, 200, 200} || there == Rgb{140, 140, 140};
-            if (!right) {
-                wrong << "cell " << dx << "," << dy << " at " << x << "," << y << " shows "
-                      << there;
-                if (pixel) wrong << ", not " << *pixel;
-                return wrong.str();
+            // Every pixel of the cell, not only its middle: a compositor
+            // that resamples the loupe blends the grid into the cells' edges.
+            // The centre's outline takes one line inside its cell.
+            const int inset = dx == 0 && dy == 0 ? size.line : 0;
+            const int left = at.x + size.line + (dx + loupe_reach) * pitch + inset;
+            const int top = at.y + size.line + (dy + loupe_reach) * pitch + inset;
+            for (int y = top; y < top + size.cell - 2 * inset; ++y) {
+                for (int x = left; x < left + size.cell - 2 * inset; ++x) {
+                    const Rgb there = shown(x, y);
+                    // Off the screen: the hatch's two greys, never a color.
+                    const bool right =
+                        pixel ? there == *pixel
+                              : there == Rgb{200, 200, 200} || there == Rgb{140, 140, 140};
+                    if (right) continue;
+                    wrong << "cell " << dx << "," << dy << " at " << x << "," << y << " shows "
+                          << there;
+                    if (pixel) wrong << ", not " << *pixel;
+                    return wrong.str();
+                }
             }
         }
     }

@@ -1,5 +1,5 @@
-// Reading a loupe back off a screenshot: each cell's middle, the hatch, and
-// the centre's outline.
+// Reading a loupe back off a screenshot: every pixel of each cell, the
+// hatch, and the centre's outline.
 #pragma once
 
 #include <functional>

@@ -5,9 +5,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "e2e/loupe_cells.h"
 #include "e2e/tintora_driver.h"
@@ -16,23 +19,29 @@
 
 namespace {
 
-// Every pixel of the root window its own raw value.
+// Every pixel of the root window a color of its own, none of them grey.
 class PatternedDesktop {
   public:
     explicit PatternedDesktop(const XSessionOptions& options) : session(options) {}
 
     std::uint32_t raw(int x, int y) const {
-        return static_cast<std::uint32_t>(x + y * session.width()) & 0xFFFFFF;
+        // The root visual here is 0xRRGGBB.
+        const Rgb color = pattern_color(x, y);
+        return static_cast<std::uint32_t>(color.red << 16 | color.green << 8 | color.blue);
     }
     void paint() {
         session.paint_root([&](int x, int y) { return raw(x, y); });
     }
 
-    // What is wrong with the loupe for a pointer at `pointer`, or "".
-    std::string wrong_at(ScreenPoint pointer, const ScreenRect& monitor, double scale) const {
+    // What is wrong with the loupe for a pointer at `pointer`, or "": each
+    // cell must show what `before` shows for its pixel (the pattern where
+    // there is no `before`), with the loupe as far from the pixels as a
+    // `shadow` needs.
+    std::string wrong_at(ScreenPoint pointer, const ScreenRect& monitor, double scale,
+                         const Picture* before = nullptr, int shadow = 0) const {
         const LoupeSize size = loupe_size(scale);
         const ScreenPoint expected = place_loupe(pointer, {0, 0, session.width(), session.height()},
-                                                 size.side, loupe_gap(scale));
+                                                 size.side, loupe_gap(scale, shadow));
         // The window stands where the toolkit's units let it, a pixel or
         // two from there; it is whole on the screen and clear of the block.
         const xcb_window_t loupe =
@@ -50,11 +59,12 @@ class PatternedDesktop {
         if (std::string misplaced = wrong_place(place, pointer, monitor); !misplaced.empty()) {
             return misplaced;
         }
+        const Picture shot = session.screenshot();
         return wrong_cells(
-            {area.x, area.y}, pointer, size, [&](int x, int y) { return session.pixel(x, y); },
+            {area.x, area.y}, pointer, size, [&](int x, int y) { return shot.at(x, y); },
             [&](int x, int y) -> std::optional<Rgb> {
                 if (x < 0 || y < 0 || x >= session.width() || y >= session.height()) return {};
-                return session.decode(raw(x, y));
+                return before ? before->at(x, y) : session.decode(raw(x, y));
             });
     }
 
@@ -156,6 +166,192 @@ std::vector<LoupeScreen> windows_screens() {
 
 INSTANTIATE_TEST_SUITE_P(windows, LoupeE2E, ::testing::ValuesIn(windows_screens()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under a compositing manager. The loupe asks for no shadow and no dimming
+// and to be opaque, and where a compositor draws a shadow all the same it
+// keeps the magnified pixels out of its reach: neither a cell nor a sample
+// ever shows a darkened or blended pixel.
+struct Compositor {
+    const char* name;
+    std::vector<std::string> command;
+    // Whether it honours what the loupe asks, so that no shadow at all is
+    // drawn around the loupe.
+    bool shadowless;
+};
+
+std::ostream& operator<<(std::ostream& out, const Compositor& compositor) {
+    return out << compositor.name;
+}
+
+// picom's rules shadowing and dimming every kind of window, the loupe's
+// (a drag-and-drop icon) too: only _COMPTON_SHADOW keeps its shadow off,
+// and only _NET_WM_WINDOW_OPACITY its opacity whole.
+std::string every_effect_config() {
+    static const std::string path = [] {
+        const std::string file = ::testing::TempDir() + "picom-every-effect.conf";
+        std::ofstream(file) << "backend = \"xrender\";\n"
+                               "shadow = true;\n"
+                               "wintypes: {\n"
+                               "  dnd = { shadow = true; opacity = 0.75; fade = false; };\n"
+                               "  tooltip = { shadow = true; opacity = 0.75; fade = false; };\n"
+                               "};\n";
+        return file;
+    }();
+    return path;
+}
+
+// The example configuration picom ships, as users copy it, less its vsync,
+// which an X server with no display (Xvfb) cannot give.
+std::string example_config() {
+    static const std::string path = [] {
+        std::ifstream shipped("/usr/share/doc/picom/examples/picom.sample.conf");
+        std::ostringstream text;
+        text << shipped.rdbuf();
+        std::string config = text.str();
+        const std::string vsync = "\nvsync = true;";
+        if (const auto at = config.find(vsync); at != std::string::npos) {
+            config.replace(at, vsync.size(), "\nvsync = false;");
+        }
+        const std::string file = ::testing::TempDir() + "picom-example.conf";
+        std::ofstream(file) << config;
+        return file;
+    }();
+    return path;
+}
+
+// The screen once two looks in a row agree: the window shown and faded in.
+Picture settled_screen(const XSession& session) {
+    Picture last = session.screenshot();
+    EXPECT_TRUE(waited_for("the screen to settle", [&] {
+        Picture now = session.screenshot();
+        const bool same = now.pixels == last.pixels;
+        last = std::move(now);
+        return same;
+    }));
+    return last;
+}
+
+class LoupeComposited : public ::testing::TestWithParam<Compositor> {
+  protected:
+    PatternedDesktop desktop{{{"1024x768x24"}, false, true, {}, GetParam().command}};
+    XSession& session = desktop.session;
+};
+
+TEST_P(LoupeComposited, NeitherCellsNorSamplesAreEverDarkenedOrBlended) {
+    desktop.paint();
+    Tintora app(session);
+    wait_until_active(app);
+    session.xdotool("mousemove 1000 20");
+    // What the screen showed before picking, compositor's shadows and all.
+    const Picture before = settled_screen(session);
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    const ScreenRect screen{0, 0, session.width(), session.height()};
+    const int right = screen.width - 1, bottom = screen.height - 1;
+    // The corners, the middle of each edge, and the middle of the desktop
+    // below the window, whose controls change as the pointer passes.
+    const ScreenPoint points[] = {{0, 0},
+                                  {right, 0},
+                                  {0, bottom},
+                                  {right, bottom},
+                                  {right / 2, 0},
+                                  {0, bottom / 2},
+                                  {right, bottom / 2},
+                                  {right / 2, bottom},
+                                  {right / 2, bottom * 4 / 5}};
+    const LoupeSize size = loupe_size(1.0);
+    for (const ScreenPoint& p : points) {
+        const std::string at = std::to_string(p.x) + "," + std::to_string(p.y);
+        session.xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+        std::string wrong;
+        EXPECT_TRUE(waited_for("the loupe to show the pixels around " + at, [&] {
+            return (wrong = desktop.wrong_at(p, screen, 1.0, &before, shadow_reach)).empty();
+        })) << wrong;
+        EXPECT_TRUE(app.swatch_becomes(before.at(p.x, p.y))) << "at " << at;
+        if (!GetParam().shadowless) continue;
+        // No shadow, however faint, anywhere around the loupe.
+        const ScreenPoint loupe = place_loupe(p, screen, size.side, loupe_gap(1.0, shadow_reach));
+        const Picture now = session.screenshot();
+        for (int y = std::max(loupe.y - shadow_reach, 0);
+             y < std::min(loupe.y + size.side + shadow_reach, screen.height); ++y) {
+            for (int x = std::max(loupe.x - shadow_reach, 0);
+                 x < std::min(loupe.x + size.side + shadow_reach, screen.width); ++x) {
+                const bool on_loupe = x >= loupe.x && x < loupe.x + size.side && y >= loupe.y &&
+                                      y < loupe.y + size.side;
+                // Where the desktop showed: the window and its own shadow
+                // change as the pointer passes them.
+                const bool bare = before.at(x, y) == session.decode(desktop.raw(x, y));
+                if (on_loupe || !bare || now.at(x, y) == before.at(x, y)) continue;
+                ADD_FAILURE() << "beside the loupe for " << at << ", " << x << "," << y << " shows "
+                              << now.at(x, y) << ", not " << before.at(x, y);
+                y = screen.height;
+                break;
+            }
+        }
+    }
+}
+
+// Quick sweeps the way a hand moves, in each diagonal direction, out of the
+// corners and towards them: every sample the swatch shows is a pixel of the
+// pointer's path as it was before picking, never one darkened by a shadow or
+// blended with the loupe.
+TEST_P(LoupeComposited, QuickSweepsSampleOnlyPixelsOfThePath) {
+    desktop.paint();
+    Tintora app(session);
+    wait_until_active(app);
+    session.xdotool("mousemove 1000 20");
+    const Picture before = settled_screen(session);
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    struct Sweep {
+        ScreenPoint from;
+        int dx, dy;
+    };
+    // Clear of the window in the middle of the screen and of its own shadow,
+    // which some compositors darken by another level now and then.
+    const Sweep sweeps[] = {
+        {{760, 520}, 3, 3}, {{300, 245}, -3, -3}, {{20, 760}, 3, -3}, {{1000, 0}, -3, 3}};
+    constexpr int steps = 80;
+    const auto [swatch_x, swatch_y] = app.at(spot::swatch[0], spot::swatch[1]);
+    for (const Sweep& sweep : sweeps) {
+        session.xdotool("mousemove " + std::to_string(sweep.from.x) + " " +
+                        std::to_string(sweep.from.y));
+        ASSERT_TRUE(app.swatch_becomes(before.at(sweep.from.x, sweep.from.y)));
+        std::set<std::tuple<int, int, int>> path;
+        std::vector<std::string> argv = {"xdotool"};
+        for (int i = 0; i <= steps; ++i) {
+            const int x = sweep.from.x + i * sweep.dx, y = sweep.from.y + i * sweep.dy;
+            const Rgb pixel = before.at(x, y);
+            path.insert({pixel.red, pixel.green, pixel.blue});
+            if (i == 0) continue;
+            argv.insert(argv.end(),
+                        {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.008"});
+        }
+        Process hand = session.launch(argv);
+        std::set<std::tuple<int, int, int>> samples;
+        while (hand.running()) {
+            const Rgb shown = session.pixel(swatch_x, swatch_y);
+            samples.insert({shown.red, shown.green, shown.blue});
+        }
+        const ScreenPoint end{sweep.from.x + steps * sweep.dx, sweep.from.y + steps * sweep.dy};
+        EXPECT_TRUE(app.swatch_becomes(before.at(end.x, end.y)));
+        for (const auto& [r, g, b] : samples) {
+            EXPECT_TRUE(path.count({r, g, b}))
+                << "sweeping from " << sweep.from.x << "," << sweep.from.y << " the swatch showed "
+                << Rgb{r, g, b} << ", which no pixel of the path has";
+        }
+        EXPECT_GT(samples.size(), 1u) << "the swatch did not follow the sweep";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, LoupeComposited,
+    ::testing::Values(
+        Compositor{"picom_shadows",
+                   {"picom", "--backend", "xrender", "--config", "/dev/null", "--shadow"},
+                   true},
+        Compositor{"picom_example", {"picom", "--config", example_config()}, true},
+        Compositor{"picom_every_effect", {"picom", "--config", every_effect_config()}, true},
+        Compositor{"xcompmgr_shadows", {"xcompmgr", "-c"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Clicks go through the loupe to whatever lies beneath it. The program is
 // frozen while the pointer rests over the loupe's middle, so that it cannot

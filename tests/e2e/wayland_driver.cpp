@@ -81,16 +81,17 @@ std::filesystem::path pattern_path(const std::string& name) {
 }
 
 // An image file for an output's background in which every pixel has its own
-// color.
+// color, none of them grey.
 std::filesystem::path write_pattern(const std::string& name, int width, int height) {
     const auto path = pattern_path(name);
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            out.put(static_cast<char>(x & 0xFF));
-            out.put(static_cast<char>(y & 0xFF));
-            out.put(static_cast<char>(0x80 | (x >> 8) | ((y >> 8) << 3)));
+            const Rgb color = pattern_color(x, y);
+            out.put(static_cast<char>(color.red));
+            out.put(static_cast<char>(color.green));
+            out.put(static_cast<char>(color.blue));
         }
     }
     return path;
@@ -118,6 +119,9 @@ std::vector<PatternLayout> pattern_layouts() {
         PatternLayout{"scale1_25", {{1000, 750, 1.25}}, 0},
         // The second output's left edge meets the first.
         PatternLayout{"second_output", {{800, 600, 1.0}, {960, 720, 1.5}}, 1},
+        // Where only a box whose edges are multiples of 4 logical pixels
+        // falls on whole pixels.
+        PatternLayout{"scale1_75", {{1400, 1050, 1.75}}, 0},
     };
 }
 

@@ -4,6 +4,8 @@
 // and gone when picking stops.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "e2e/loupe_cells.h"
@@ -11,14 +13,36 @@
 
 namespace {
 
+// The fewest physical pixels that are a whole number of logical ones at
+// `scale`: the compositor shows a box unresampled only when its edges are
+// multiples of it, so the loupe's box is a whole number of these wide.
+int pixels_per_step(double scale) {
+    int pixels = 1;
+    while (std::abs(pixels / scale - std::round(pixels / scale)) > 1e-6)
+        ++pixels;
+    return pixels;
+}
+
+// Where the loupe is meant to stand for a pointer on physical pixel
+// `pointer` of an output, and how wide its box is: a step or less from there,
+// depending on which edges fall on whole pixels.
+ScreenRect meant_loupe(const Picture& shot, ScreenPoint pointer, double scale) {
+    const int step = pixels_per_step(scale);
+    const int side = (loupe_size(scale).side + step - 1) / step * step;
+    const ScreenPoint at =
+        place_loupe(pointer, {0, 0, shot.width, shot.height}, side, loupe_gap(scale));
+    return {at.x, at.y, side, side};
+}
+
 // What is wrong with the loupe in `shot` (an output, in physical pixels) for
-// the pointer on physical pixel `pointer` of it, or "". Where the loupe
-// stands depends on how the compositor rounds its logical box, so it is
-// looked for a pixel or two around where it is meant to be.
-std::string wrong_loupe(const Picture& shot, ScreenPoint pointer, double scale, ScreenRect& found) {
+// the pointer on physical pixel `pointer` of it, or "": the loupe must show
+// every pixel around `pixels_of`, the pointer's by default.
+std::string wrong_loupe(const Picture& shot, ScreenPoint pointer, double scale, ScreenRect& found,
+                        std::optional<ScreenPoint> pixels_of = std::nullopt) {
     const LoupeSize size = loupe_size(scale);
     const ScreenRect output{0, 0, shot.width, shot.height};
-    const ScreenPoint meant = place_loupe(pointer, output, size.side, loupe_gap(scale));
+    const ScreenRect meant = meant_loupe(shot, pointer, scale);
+    const int step = pixels_per_step(scale);
     const auto shown = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < shot.width && y < shot.height ? shot.at(x, y) : Rgb{};
     };
@@ -28,13 +52,13 @@ std::string wrong_loupe(const Picture& shot, ScreenPoint pointer, double scale, 
         return shot.at(x, y);
     };
     std::string first_wrong;
-    for (int dy = -2; dy <= 2; ++dy) {
-        for (int dx = -2; dx <= 2; ++dx) {
+    for (int dy = -step; dy <= step; ++dy) {
+        for (int dx = -step; dx <= step; ++dx) {
             const ScreenPoint at{meant.x + dx, meant.y + dy};
-            std::string wrong = wrong_cells(at, pointer, size, shown, expected);
+            std::string wrong = wrong_cells(at, pixels_of.value_or(pointer), size, shown, expected);
             if (wrong.empty()) {
-                found = {at.x, at.y, size.side, size.side};
-                return wrong_place({at.x, at.y, size.side, size.side}, pointer, output);
+                found = {at.x, at.y, meant.width, meant.height};
+                return wrong_place(found, pointer, output);
             }
             if (dx == 0 && dy == 0) first_wrong = wrong;
         }
@@ -96,16 +120,40 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
             << "at " << p.x << "," << p.y << " the screen has " << shot.at(p.x, p.y)
             << ", the swatch shows " << app.swatch();
     }
+    // A jump across the output in one move: the loupe goes to the new place
+    // and shows the pixels there, never the ones around where it was.
+    const ScreenPoint from{right * 58 / 100, bottom * 58 / 100}, to{right, 0};
+    session.move_pointer(place.x + (from.x + 0.5) / place.scale,
+                         place.y + (from.y + 0.5) / place.scale);
+    ScreenRect loupe{};
+    EXPECT_TRUE(waited_for("the loupe to show the pixels around the jump's start", [&] {
+        return wrong_loupe(session.capture_output(layout.sampled), from, place.scale, loupe)
+            .empty();
+    }));
+    session.move_pointer(place.x + (to.x + 0.5) / place.scale,
+                         place.y + (to.y + 0.5) / place.scale);
+    std::string wrong;
+    EXPECT_TRUE(waited_for("the loupe to show the pixels around the top-right corner", [&] {
+        const Picture shot = session.capture_output(layout.sampled);
+        if (wrong_loupe(shot, to, place.scale, loupe, from).empty()) {
+            ADD_FAILURE() << "beside the corner the loupe shows the pixels around " << from.x << ","
+                          << from.y;
+        }
+        return (wrong = wrong_loupe(shot, to, place.scale, loupe)).empty();
+    })) << wrong;
+    last = to;
+
     // S stops picking, and the loupe goes with the overlay.
     session.type("s");
     EXPECT_TRUE(app.overlay_gone());
-    const LoupeSize size = loupe_size(place.scale);
-    const ScreenPoint at =
-        place_loupe(last, {0, 0, target.width, target.height}, size.side, loupe_gap(place.scale));
+    const ScreenRect gone = meant_loupe(before, last, place.scale);
+    const int step = pixels_per_step(place.scale);
     EXPECT_TRUE(waited_for("the loupe to go", [&] {
         const Picture now = session.capture_output(layout.sampled);
-        for (int y = std::max(at.y - 2, 0); y < std::min(at.y + size.side + 2, now.height); ++y) {
-            for (int x = std::max(at.x - 2, 0); x < std::min(at.x + size.side + 2, now.width); ++x)
+        for (int y = std::max(gone.y - step, 0);
+             y < std::min(gone.y + gone.height + step, now.height); ++y) {
+            for (int x = std::max(gone.x - step, 0);
+                 x < std::min(gone.x + gone.width + step, now.width); ++x)
                 if (now.at(x, y) != before.at(x, y)) return false;
         }
         return true;

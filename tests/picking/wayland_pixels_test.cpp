@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "picking/pixel_format.h"
 #include "picking/wlroots/output_pixels.h"
@@ -46,23 +48,75 @@ TEST(SpanCovering, EveryRunOfPixelsLiesInOneCapture) {
     }
 }
 
-// sway shows a surface at a logical box over the pixels its edges round to.
-TEST(SurfaceBox, TheLoupesBoxIsWholePixelsNearWhereItIsWanted) {
-    const auto rounded = [](int logical, double scale) {
-        return static_cast<int>(std::lround(logical * scale));
+// The scale a compositor draws at, from an output's two sizes: fractional
+// ones whose logical size was truncated or rounded, and sizes that fit no
+// ratio of small numbers.
+TEST(ExactScale, IsFoundFromTheOutputsSizes) {
+    struct Case {
+        int pixels_wide, logical_wide, pixels_high, logical_high;
+        std::optional<ExactScale> scale;
     };
-    for (const double scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
-        const int side = static_cast<int>(std::lround(111 * scale));
-        const int pixels = 1200, logical = static_cast<int>(pixels / scale);
+    const Case cases[] = {
+        {1024, 1024, 768, 768, ExactScale{1, 1}},
+        {1600, 800, 1200, 600, ExactScale{2, 1}},
+        {1200, 800, 900, 600, ExactScale{3, 2}},
+        {1280, 853, 720, 480, ExactScale{3, 2}},   // 853.33 truncated
+        {1366, 1093, 768, 614, ExactScale{5, 4}},  // 1092.8 and 614.4 rounded
+        {1280, 731, 720, 411, ExactScale{7, 4}},
+        {1920, 1280, 1080, 720, ExactScale{3, 2}},
+        {2880, 1920, 1800, 1200, ExactScale{3, 2}},
+        {1280, 962, 720, 541, std::nullopt},  // 1.33: no ratio of small numbers
+        {0, 0, 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto scale =
+            exact_scale(c.pixels_wide, c.logical_wide, c.pixels_high, c.logical_high);
+        EXPECT_EQ(scale.has_value(), c.scale.has_value()) << c.pixels_wide << "/" << c.logical_wide;
+        if (!scale || !c.scale) continue;
+        EXPECT_EQ(scale->pixels, c.scale->pixels) << c.pixels_wide << "/" << c.logical_wide;
+        EXPECT_EQ(scale->logical, c.scale->logical) << c.pixels_wide << "/" << c.logical_wide;
+    }
+}
+
+// sway shows a surface at a logical box over the pixels its edges round to:
+// a box whose edges are whole pixels shows its picture unresampled.
+TEST(ExactBox, TheLoupesBoxIsWholePixelsBesideWhereItIsWanted) {
+    for (const ExactScale scale : {ExactScale{1, 1}, ExactScale{5, 4}, ExactScale{3, 2},
+                                   ExactScale{7, 4}, ExactScale{2, 1}, ExactScale{3, 1}}) {
+        const double factor = double(scale.pixels) / scale.logical;
+        const int side = static_cast<int>(std::lround(111 * factor));
+        const int pixels = 1280, logical = static_cast<int>(pixels / factor);
+        // The far edge of the last whole-pixel box on the output.
+        const int far_edge = logical / scale.logical * scale.pixels;
         for (int wanted = 0; wanted + side <= pixels; ++wanted) {
-            const SurfaceBox box = surface_box(wanted, side, scale, logical);
-            ASSERT_EQ(box.first, rounded(box.start, scale));
-            ASSERT_EQ(box.pixels, rounded(box.start + box.length, scale) - box.first);
-            ASSERT_GE(box.pixels, side) << wanted << " at " << scale;
-            ASSERT_LE(box.pixels, side + 1) << wanted << " at " << scale;
-            ASSERT_LE(std::abs(box.first - wanted), 2) << wanted << " at " << scale;
-            ASSERT_GE(box.start, 0);
-            ASSERT_LE(box.start + box.length, logical) << wanted << " at " << scale;
+            for (const int pointer : {wanted - 20, wanted + side + 20}) {
+                const auto box = exact_box(wanted, side, scale, logical, pointer);
+                const std::string at = std::to_string(wanted) + " at " + std::to_string(factor);
+                if (!box) {
+                    // Only at the output's far edge.
+                    ASSERT_GT(wanted + side + 2 * scale.pixels, far_edge) << at;
+                    continue;
+                }
+                // Both edges on whole pixels, exactly.
+                ASSERT_EQ(box->start % scale.logical, 0) << at;
+                ASSERT_EQ(box->length % scale.logical, 0) << at;
+                ASSERT_EQ(box->first, box->start / scale.logical * scale.pixels) << at;
+                ASSERT_EQ(box->pixels, box->length / scale.logical * scale.pixels) << at;
+                ASSERT_GE(box->pixels, side) << at;
+                ASSERT_LT(box->pixels, side + scale.pixels) << at;
+                ASSERT_LT(std::abs(box->first - wanted), scale.pixels) << at;
+                ASSERT_GE(box->start, 0);
+                ASSERT_LE(box->start + box->length, logical) << at;
+                // Away from the pointer where the output lets it: a loupe
+                // after the pointer moves back only at the far edge.
+                if (pointer > wanted) {
+                    ASSERT_LE(box->first, wanted) << at;
+                }
+                if (pointer < wanted && box->first < wanted) {
+                    const int later = box->first + scale.pixels;
+                    ASSERT_GT(later + box->pixels, far_edge) << at;
+                }
+            }
         }
     }
 }

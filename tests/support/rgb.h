@@ -24,3 +24,12 @@ inline std::uint32_t packed_of(Rgb rgb) {
     return static_cast<std::uint32_t>(rgb.red) | (static_cast<std::uint32_t>(rgb.green) << 8) |
            (static_cast<std::uint32_t>(rgb.blue) << 16);
 }
+
+// A screen pattern in which every pixel up to 2048 x 2048 has a color of its
+// own, and none is grey, black or white (green is always below 128, blue
+// never): a pixel read one off, darkened or blended shows.
+inline Rgb pattern_color(int x, int y) {
+    const auto ux = static_cast<unsigned>(x), uy = static_cast<unsigned>(y);
+    return {static_cast<int>(ux & 0xFFu), static_cast<int>(uy & 0x7Fu),
+            static_cast<int>(0x80u | ((ux >> 8) & 0x7u) | ((uy >> 7) & 0xFu) << 3)};
+}

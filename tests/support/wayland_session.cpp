@@ -1,4 +1,5 @@
 #include "support/wayland_session.h"
+#include "support/output_copy.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -317,7 +318,7 @@ void WaylandSession::press_with_shift(char key) const {
 }
 
 Picture WaylandSession::capture_output(std::size_t index) const {
-    return parse_ppm(run("grim -t ppm -o " + output_name(index) + " - 2>/dev/null"));
+    return copy_output(root_ + "/runtime/wayland-1", index);
 }
 
 Picture WaylandSession::capture(int x, int y, int width, int height) const {

@@ -126,6 +126,22 @@ XSession::XSession(const XSessionOptions& options) {
         // until openbox frames one.
         if (!window_manager_ready()) throw std::runtime_error("openbox manages no window");
     }
+    if (!options.compositor.empty()) {
+        compositor_ = launch(options.compositor);
+        if (!eventually([&] { return composited(); }, std::chrono::seconds(20))) {
+            throw std::runtime_error(options.compositor.front() +
+                                     " did not take the screen to composite it");
+        }
+    }
+}
+
+bool XSession::composited() const {
+    const xcb_atom_t selection = atom(connection_, "_NET_WM_CM_S0");
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection),
+                                      nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 bool XSession::window_manager_ready() const {
@@ -153,6 +169,7 @@ bool XSession::window_manager_ready() const {
 }
 
 XSession::~XSession() {
+    compositor_.kill();
     window_manager_.kill();
     if (connection_) xcb_disconnect(connection_);
     server_.kill();
@@ -208,9 +225,39 @@ Rgb XSession::pixel(int x, int y) const {
             nullptr),
         &std::free);
     if (!reply) return {-1, -1, -1};
-    const std::uint32_t packed = packed_pixel(format_, xcb_get_image_data(reply.get()));
-    return {static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0xFF),
-            static_cast<int>((packed >> 16) & 0xFF)};
+    return rgb_of(packed_pixel(format_, xcb_get_image_data(reply.get())));
+}
+
+Picture XSession::screenshot() const {
+    Picture shot{width(), height(), {}};
+    shot.pixels.reserve(std::size_t(shot.width) * std::size_t(shot.height));
+    // In bands, each well within a request's largest reply.
+    const int rows_per_request = std::max(1, (4 << 20) / (shot.width * format_.bytes_per_pixel));
+    for (int top = 0; top < shot.height; top += rows_per_request) {
+        const int rows = std::min(rows_per_request, shot.height - top);
+        std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, 0,
+                                              static_cast<std::int16_t>(top),
+                                              static_cast<std::uint16_t>(shot.width),
+                                              static_cast<std::uint16_t>(rows), ~0u),
+                                nullptr),
+            &std::free);
+        const std::uint8_t* data = reply ? xcb_get_image_data(reply.get()) : nullptr;
+        const int stride = reply ? xcb_get_image_data_length(reply.get()) / rows : 0;
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                if (!data || stride < shot.width * format_.bytes_per_pixel) {
+                    shot.pixels.push_back({-1, -1, -1});
+                    continue;
+                }
+                const std::uint32_t packed =
+                    packed_pixel(format_, data + y * stride + x * format_.bytes_per_pixel);
+                shot.pixels.push_back(rgb_of(packed));
+            }
+        }
+    }
+    return shot;
 }
 
 void XSession::paint_root(const std::function<std::uint32_t(int, int)>& raw) const {
@@ -246,7 +293,23 @@ void XSession::paint_root(const std::function<std::uint32_t(int, int)>& raw) con
     xcb_change_window_attributes(connection_, root_, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_clear_area(connection_, 0, root_, 0, 0, 0, 0);
     xcb_free_gc(connection_, gc);
-    xcb_free_pixmap(connection_, pixmap);
+    // A compositing manager draws the root window's picture itself, from
+    // the pixmap these properties name, which must therefore stay.
+    for (const char* name : {"_XROOTPMAP_ID", "_XSETROOT_ID"}) {
+        const auto atom = std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
+            xcb_intern_atom_reply(
+                connection_,
+                xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)),
+                                name),
+                nullptr),
+            &std::free);
+        if (atom) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, root_, atom->atom,
+                                XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+        }
+    }
+    if (root_pixmap_) xcb_free_pixmap(connection_, root_pixmap_);
+    root_pixmap_ = pixmap;
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 

@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include "picking/root_format.h"
+#include "support/picture.h"
 #include "support/process.h"
 #include "support/rgb.h"
 #include "support/scratch_dirs.h"
@@ -27,6 +28,9 @@ struct XSessionOptions {
     // Monitors the one screen is split into, as RandR describes them
     // ("WxH+X+Y"); the first is the primary.
     std::vector<std::string> monitors = {};
+    // A compositing manager to run over the window manager (its command
+    // line), or none.
+    std::vector<std::string> compositor = {};
 };
 
 class XSession {
@@ -46,6 +50,8 @@ class XSession {
     // Ends the X server, as a crash or a logout would.
     void kill_server() { server_.kill(); }
     pid_t window_manager_pid() const { return window_manager_.pid(); }
+    // Whether a compositing manager draws the screen.
+    bool composited() const;
     // The X server the programs talk to (Xephyr's, when it is nested).
     pid_t server_pid() const { return server_.pid(); }
 
@@ -58,6 +64,8 @@ class XSession {
     void xdotool(const std::string& arguments) const;
 
     Rgb pixel(int x, int y) const;
+    // The whole screen as it shows now, in one request.
+    Picture screenshot() const;
     // Sets the root window's background to width x height raw pixels of the
     // root depth, from `raw(x, y)`.
     void paint_root(const std::function<std::uint32_t(int, int)>& raw) const;
@@ -86,10 +94,13 @@ class XSession {
     Process host_;
     Process server_;
     Process window_manager_;
+    Process compositor_;
     std::string display_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     const xcb_screen_t* screen_ = nullptr;
     Rect primary_{};
     PixelLayout format_{};
+    // The root window's picture, kept for compositing managers.
+    mutable xcb_pixmap_t root_pixmap_ = 0;
 };

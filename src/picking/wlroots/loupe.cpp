@@ -117,39 +117,57 @@ bool attach_picture(Loupe& loupe, const LoupeSize& size, int width, int height) 
 }
 
 // Stands beside `pointer` on the pointer's output, drawing the picture again
-// when the block changed since it was last drawn.
+// when the block changed since it was last drawn. Where the output's scale
+// leaves no box on whole pixels, or the newest block cannot be drawn, there
+// is no loupe: a resampled one, or one showing older pixels, would show
+// colors that are not on the screen there.
 void stand_beside(WlrScreen& screen, ScreenPoint pointer) {
     Loupe& loupe = screen.loupe;
     Output* output = screen.pointer_output;
     if (!loupe.has_block || !output || !output->surface || !output->buffer) return;
-    const double scale = output->scale_x();
+    const std::optional<ExactScale> exact =
+        exact_scale(output->pixels_wide, output->width, output->pixels_high, output->height);
+    if (!exact) {
+        take_down(loupe);
+        return;
+    }
+    const double scale = double(exact->pixels) / exact->logical;
     const LoupeSize size = loupe_size(scale);
-    if (loupe.output != output) take_down(loupe);
-    if (!loupe.surface && !put_up(screen, *output, size.side)) return;
+    // The box is a whole number of steps of whole pixels; what it has
+    // beyond the picture is grid.
+    const int side = (size.side + exact->pixels - 1) / exact->pixels * exact->pixels;
     const ScreenRect monitor{output->x, output->y, output->pixels_wide, output->pixels_high};
-    const ScreenPoint at = place_loupe(pointer, monitor, size.side, loupe_gap(scale));
-    const SurfaceBox across =
-        surface_box(at.x - output->x, size.side, output->scale_x(), output->width);
-    const SurfaceBox down =
-        surface_box(at.y - output->y, size.side, output->scale_y(), output->height);
-    const ScreenRect place{output->x + across.first, output->y + down.first, across.pixels,
-                           down.pixels};
-    const bool moved = across.start != loupe.logical_x || down.start != loupe.logical_y;
+    const ScreenPoint at = place_loupe(pointer, monitor, side, loupe_gap(scale));
+    const std::optional<SurfaceBox> across =
+        exact_box(at.x - output->x, side, *exact, output->width, pointer.x - output->x);
+    const std::optional<SurfaceBox> down =
+        exact_box(at.y - output->y, side, *exact, output->height, pointer.y - output->y);
+    const ScreenRect place =
+        across && down ? ScreenRect{output->x + across->first, output->y + down->first, side, side}
+                       : ScreenRect{};
+    if (!across || !down || loupe_covers(place, pointer, 0)) {
+        take_down(loupe);
+        return;
+    }
+    if (loupe.output != output) take_down(loupe);
+    if (!loupe.surface && !put_up(screen, *output, side)) return;
+    const bool moved = across->start != loupe.logical_x || down->start != loupe.logical_y;
     const bool resized = place.width != loupe.place.width || place.height != loupe.place.height;
     if (!moved && !resized && loupe.drawn) return;
     if (!loupe.drawn || resized) {
-        if (attach_picture(loupe, size, place.width, place.height)) {
-            wp_viewport_set_destination(loupe.viewport, across.length, down.length);
-            wl_surface_commit(loupe.surface);
-            loupe.drawn = true;
-        } else if (resized) {
-            // Both pictures still held: the old one moves only at its size.
+        if (!attach_picture(loupe, size, side, side)) {
+            // Both pictures still held by the compositor: rather no loupe
+            // than the older one at the new place.
+            take_down(loupe);
             return;
         }
+        wp_viewport_set_destination(loupe.viewport, across->length, down->length);
+        wl_surface_commit(loupe.surface);
+        loupe.drawn = true;
     }
-    wl_subsurface_set_position(loupe.subsurface, across.start, down.start);
-    loupe.logical_x = across.start;
-    loupe.logical_y = down.start;
+    wl_subsurface_set_position(loupe.subsurface, across->start, down->start);
+    loupe.logical_x = across->start;
+    loupe.logical_y = down->start;
     loupe.place = place;
     // The overlay's commit shows the loupe's new picture and place at once.
     wl_surface_commit(output->surface);

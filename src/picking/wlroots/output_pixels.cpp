@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -46,29 +47,52 @@ CaptureSpan span_covering(int first, int count, double scale, int logical_size) 
     return {logical, 1, first - scaled(logical, scale)};
 }
 
-SurfaceBox surface_box(int physical, int pixels, double scale, int logical_size) {
-    const auto rounded = [&](int logical) {
-        return static_cast<int>(std::lround(logical * scale));
-    };
-    // Among the logical starts near the wanted pixel, the one whose box is
-    // the fewest pixels wider than asked, then the nearest.
-    std::optional<SurfaceBox> best;
-    const int near = static_cast<int>(std::lround(physical / scale));
-    for (int start = near - 2; start <= near + 2; ++start) {
-        int length = std::max(1, static_cast<int>(std::floor(pixels / scale)));
-        while (rounded(start + length) - rounded(start) < pixels)
-            ++length;
-        const SurfaceBox box{start, length, rounded(start),
-                             rounded(start + length) - rounded(start)};
-        if (start < 0 || start + length > logical_size) continue;
-        const auto worse = [&](const SurfaceBox& a, const SurfaceBox& b) {
-            return std::pair(a.pixels, std::abs(a.first - physical)) >
-                   std::pair(b.pixels, std::abs(b.first - physical));
-        };
-        if (!best || worse(*best, box)) best = box;
+std::optional<ExactScale> exact_scale(int pixels_wide, int logical_wide, int pixels_high,
+                                      int logical_high) {
+    if (pixels_wide <= 0 || pixels_high <= 0 || logical_wide <= 0 || logical_high <= 0) {
+        return std::nullopt;
     }
-    if (best) return *best;
-    // Wider than the output: from its start.
-    int length = std::max(1, static_cast<int>(std::ceil(pixels / scale)));
-    return {0, length, 0, rounded(length)};
+    // The logical size is the pixel size divided by the scale, truncated or
+    // rounded; a ratio of small numbers that gives both sizes, the nearest
+    // to what the sizes say, with the smallest terms.
+    const auto gives = [](int pixels, int logical, int p, int q) {
+        const long long scaled = static_cast<long long>(pixels) * q;
+        return scaled / p == logical || (2 * scaled + p) / (2 * p) == logical;
+    };
+    const double measured = double(pixels_wide) / logical_wide;
+    std::optional<ExactScale> best;
+    double best_error = 0;
+    for (int q = 1; q <= 12; ++q) {
+        for (int p = q; p <= 4 * q; ++p) {
+            if (std::gcd(p, q) != 1 || !gives(pixels_wide, logical_wide, p, q) ||
+                !gives(pixels_high, logical_high, p, q)) {
+                continue;
+            }
+            const double error = std::abs(double(p) / q - measured);
+            if (!best || error < best_error - 1e-9) {
+                best = ExactScale{p, q};
+                best_error = error;
+            }
+        }
+    }
+    return best;
+}
+
+std::optional<SurfaceBox> exact_box(int physical, int pixels, ExactScale scale, int logical_size,
+                                    int pointer) {
+    const int p = scale.pixels, q = scale.logical;
+    const int length = (pixels + p - 1) / p * q;
+    const int below = (physical >= 0 ? physical / p : -((-physical + p - 1) / p)) * p;
+    const int above = below == physical ? below : below + p;
+    // Farther from the pointer first: a loupe after the pointer moves on,
+    // one before it moves back.
+    const int first = physical > pointer ? above : below;
+    const int second = first == above ? below : above;
+    for (const int start : {first, second}) {
+        const int logical = start / p * q;
+        if (logical >= 0 && logical + length <= logical_size) {
+            return SurfaceBox{logical, length, start, length / q * p};
+        }
+    }
+    return std::nullopt;
 }

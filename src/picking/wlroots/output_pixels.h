@@ -5,6 +5,8 @@
 // four logical pixels wide and high.
 #pragma once
 
+#include <optional>
+
 // The physical pixel under a logical position on an output `pixels` wide,
 // kept on the output.
 int physical_pixel(double logical, double scale, int pixels);
@@ -24,15 +26,32 @@ CaptureSpan span_holding(int physical, double scale, int logical_size);
 // offset is the first's.
 CaptureSpan span_covering(int first, int count, double scale, int logical_size);
 
+// An output's scale as the compositor draws it: `pixels` physical pixels for
+// every `logical` logical ones, in lowest terms. A client is told only the
+// output's size in pixels and in logical units, the latter rounded, so the
+// scale is the ratio of small numbers (up to twelfths) that gives both
+// sizes: nothing where none does.
+struct ExactScale {
+    int pixels;
+    int logical;
+};
+std::optional<ExactScale> exact_scale(int pixels_wide, int logical_wide, int pixels_high,
+                                      int logical_high);
+
 // A surface placed at a logical position and sized in logical pixels is shown
-// by the compositor over the pixels its two edges round to. The box whose
-// start rounds nearest `physical` and which shows at least `pixels` pixels,
-// as few more as can be, kept on an output `logical_size` across: its start
-// and length, and the first pixel and the number of pixels it shows.
+// by the compositor over the pixels its two edges round to. Where both edges
+// are multiples of `scale.logical` they fall on whole pixels, so a picture
+// as many pixels wide as the box is shown unresampled. Such a box at least
+// `pixels` wide, starting at `physical` or the nearest whole-pixel start
+// beside it, the one farther from `pointer` first, kept on an output
+// `logical_size` across: its start and length in logical pixels, and the
+// first pixel and the number of pixels it shows. Nothing where neither
+// start keeps it on the output.
 struct SurfaceBox {
     int start;
     int length;
     int first;
     int pixels;
 };
-SurfaceBox surface_box(int physical, int pixels, double scale, int logical_size);
+std::optional<SurfaceBox> exact_box(int physical, int pixels, ExactScale scale, int logical_size,
+                                    int pointer);

@@ -14,6 +14,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "picking/screen.h"
+#include "picking/wlroots/output_pixels.h"
 #include "ui/loupe.h"
 #include "viewporter-client-protocol.h"
 // The layer shell names an argument "namespace", a C++ keyword.
@@ -39,8 +40,16 @@ struct Output {
     zwlr_layer_surface_v1* layer = nullptr;
     wl_buffer* buffer = nullptr;
 
-    double scale_x() const { return width > 0 ? double(pixels_wide) / width : 1.0; }
-    double scale_y() const { return height > 0 ? double(pixels_high) / height : 1.0; }
+    // The scale the compositor draws at, where the two sizes tell it
+    // exactly; else their ratio, which is off by the logical size's rounding.
+    double scale_x() const { return scale(pixels_wide, width); }
+    double scale_y() const { return scale(pixels_high, height); }
+    double scale(int pixels, int logical) const {
+        if (const auto exact = exact_scale(pixels_wide, width, pixels_high, height)) {
+            return double(exact->pixels) / exact->logical;
+        }
+        return logical > 0 ? double(pixels) / logical : 1.0;
+    }
 };
 
 struct WlrScreen {

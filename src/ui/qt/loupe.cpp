@@ -13,6 +13,7 @@
 
 #include "ui/loupe.h"
 #include "ui/qt/qt_controls.h"
+#include "ui/qt/x11_compositor.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -30,6 +31,12 @@ bool has_picture = false;
 // Where the window stands, in physical pixels, and its measures.
 ScreenRect place{};
 LoupeSize size{};
+// Where it stood the pass before: a compositing manager may still show it
+// there (and its shadow) until it next draws the screen.
+ScreenRect previous{};
+// How far a shadow drawn around it may reach: nothing without a compositing
+// manager, which is asked for none but may draw one all the same.
+int shadow = 0;
 
 bool placeable() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -87,16 +94,18 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
     const LoupeSize measures = loupe_size(scale);
     const bool resized = measures.side != size.side;
     size = measures;
+    if (!window) shadow = compositor_running() ? shadow_reach : 0;
     // The window's side on the screen: the picture's, or a pixel or two more
     // where the scale does not divide it (the rest is grid).
     const int side = static_cast<int>(std::ceil(size.side / scale));
     const int shown_side = static_cast<int>(std::lround(side * scale));
-    const ScreenPoint at = place_loupe(pointer, monitor, shown_side, loupe_gap(scale));
+    const ScreenPoint at = place_loupe(pointer, monitor, shown_side, loupe_gap(scale, shadow));
     const QRect logical = screen->geometry();
     const int x =
         to_logical(at.x, logical.x(), scale, monitor.x, monitor.x + monitor.width - shown_side);
     const int y =
         to_logical(at.y, logical.y(), scale, monitor.y, monitor.y + monitor.height - shown_side);
+    previous = place;
     place = {to_physical(x, logical.x(), scale), to_physical(y, logical.y(), scale), shown_side,
              shown_side};
     if (!window) {
@@ -118,14 +127,16 @@ void stand_beside(ScreenPoint pointer, bool new_picture) {
     window->move(x, y);
     if (!window->isVisible()) {
         window->show();
+        QWindow* handle = window->windowHandle();
+        window_object = window.data();
+        window_handle = handle;
         // Qt 6.4 leaves a new window's input shape whole although the window
         // is transparent for input, so the X server would hand it clicks
         // and the pointer; setting the flag anew empties the shape.
-        QWindow* handle = window->windowHandle();
         handle->setFlag(Qt::WindowTransparentForInput, false);
         handle->setFlag(Qt::WindowTransparentForInput, true);
-        window_object = window.data();
-        window_handle = handle;
+        // After Qt's own: it names the window's type again when it shows it.
+        draw_without_effects(handle);
     }
 }
 
@@ -150,8 +161,11 @@ void move_loupe(ScreenPoint pointer) {
 
 bool loupe_in_the_way(ScreenPoint pointer) {
     // A pixel or two either way: the window stands where its logical
-    // position, rounded, puts it.
-    return window && window->isVisible() && loupe_covers(place, pointer, 2);
+    // position, rounded, puts it. A shadow reaches further, and the place
+    // before may still be on the screen.
+    const int slack = 2 + shadow;
+    return window && window->isVisible() &&
+           (loupe_covers(place, pointer, slack) || loupe_covers(previous, pointer, slack));
 }
 
 void hide_loupe() {
@@ -159,4 +173,5 @@ void hide_loupe() {
     delete window.data();
     has_picture = false;
     size = {};
+    place = previous = {};
 }
