@@ -2,7 +2,8 @@
 // the program's own main loop, with the pointer over another window, first
 // resting, then moving a pixel each pass: samples per second, the share of
 // one core it takes and the X server or the compositor takes meanwhile, and
-// the cost of one sample.
+// the cost of one sample. With the argument "picom", the X display has a
+// compositing manager that draws shadows.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -33,8 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    (void)argv;
 #ifdef ON_WAYLAND
+    (void)argc;
     // The desktop of a headless sway, the pointer over its background.
     WaylandSession session;
     for (const auto& [key, value] : session.environment())
@@ -44,7 +47,13 @@ int main() {
     start_picking();
     session.move_pointer(800, 500);
 #else
-    XSession session;
+    // `picking_bench_xcb picom`: under a compositing manager that draws
+    // shadows, as many X desktops have.
+    XSessionOptions options;
+    if (argc > 1 && std::string(argv[1]) == "picom") {
+        options.compositor = {"picom", "--backend", "xrender", "--config", "/dev/null", "--shadow"};
+    }
+    XSession session(options);
     // Another program's window under the pointer.
     Process other = session.launch({"xmessage", "-geometry", "300x200+20+20", "another window"});
     for (const auto& [key, value] : session.environment())

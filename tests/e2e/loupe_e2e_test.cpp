@@ -167,6 +167,68 @@ std::vector<LoupeScreen> windows_screens() {
 INSTANTIATE_TEST_SUITE_P(windows, LoupeE2E, ::testing::ValuesIn(windows_screens()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Windows at the screen's edges and corners, each of a color of its own, and
+// the pointer from 0 to 6 pixels from each edge: the part of the loupe's
+// block that lies off the screen must not spoil the part on it. (Windows
+// fails a copy that reaches off the screen, or fills it with black, over
+// some windows.)
+Picture settled_screen(const XSession& session);
+
+class LoupeAtEdges : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LoupeAtEdges, EverySampleAndCellOnTheScreenIsExact) {
+    PatternedDesktop desktop({{"1024x768x24"}});
+    XSession& session = desktop.session;
+    desktop.paint();
+    const int w = session.width(), h = session.height(), side = 200;
+    const ScreenPoint corners[] = {{0, 0},
+                                   {w - side, 0},
+                                   {0, h - side},
+                                   {w - side, h - side},
+                                   {w / 2 - side / 2, 0},
+                                   {0, h / 2 - side / 2},
+                                   {w - side, h / 2 - side / 2},
+                                   {w / 2 - side / 2, h - side}};
+    std::uint32_t pixel = 0x20D040;
+    for (const ScreenPoint& at : corners) {
+        const xcb_window_t window = xcb_generate_id(session.connection());
+        const std::uint32_t values[] = {pixel, 1};
+        xcb_create_window(session.connection(), XCB_COPY_FROM_PARENT, window, session.root(),
+                          static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y), side,
+                          side, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(session.connection(), window);
+        pixel += 0x1C0B05;
+    }
+    xcb_flush(session.connection());
+    Tintora app(session, program_for(GetParam()));
+    const Picture before = settled_screen(session);
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    const ScreenRect screen{0, 0, w, h};
+    for (int d = 0; d <= 6; ++d) {
+        const ScreenPoint points[] = {
+            {w / 2, d}, {w / 2, h - 1 - d}, {d, h / 2},     {w - 1 - d, h / 2},
+            {d, d},     {w - 1 - d, d},     {d, h - 1 - d}, {w - 1 - d, h - 1 - d}};
+        for (const ScreenPoint& p : points) {
+            session.xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y));
+            const std::string at = std::to_string(p.x) + "," + std::to_string(p.y);
+            EXPECT_TRUE(app.swatch_becomes(before.at(p.x, p.y))) << "at " << at;
+            std::string wrong;
+            EXPECT_TRUE(waited_for("the loupe to show the pixels around " + at, [&] {
+                return (wrong = desktop.wrong_at(p, screen, 1.0, &before)).empty();
+            })) << wrong;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(linux, LoupeAtEdges, ::testing::Values(false),
+                         [](const auto&) { return std::string("linux"); });
+INSTANTIATE_TEST_SUITE_P(windows, LoupeAtEdges,
+                         ::testing::ValuesIn(windows_programs().empty() ? std::vector<bool>{}
+                                                                        : std::vector<bool>{true}),
+                         [](const auto&) { return std::string("windows"); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LoupeAtEdges);
+
 // Under a compositing manager. The loupe asks for no shadow and no dimming
 // and to be opaque, and where a compositor draws a shadow all the same it
 // keeps the magnified pixels out of its reach: neither a cell nor a sample
@@ -245,6 +307,7 @@ TEST_P(LoupeComposited, NeitherCellsNorSamplesAreEverDarkenedOrBlended) {
     // What the screen showed before picking, compositor's shadows and all.
     const Picture before = settled_screen(session);
     app.click(spot::pick_button[0], spot::pick_button[1]);
+    const XSession::Rect frame = session.geometry(session.top_level_of(app.window));
     const ScreenRect screen{0, 0, session.width(), session.height()};
     const int right = screen.width - 1, bottom = screen.height - 1;
     // The corners, the middle of each edge, and the middle of the desktop
@@ -277,10 +340,13 @@ TEST_P(LoupeComposited, NeitherCellsNorSamplesAreEverDarkenedOrBlended) {
                  x < std::min(loupe.x + size.side + shadow_reach, screen.width); ++x) {
                 const bool on_loupe = x >= loupe.x && x < loupe.x + size.side && y >= loupe.y &&
                                       y < loupe.y + size.side;
-                // Where the desktop showed: the window and its own shadow
-                // change as the pointer passes them.
+                // Where the desktop showed, away from the window, whose
+                // controls and own shadow change as the pointer passes.
+                const bool by_window =
+                    x >= frame.x - shadow_reach && x < frame.x + frame.width + shadow_reach &&
+                    y >= frame.y - shadow_reach && y < frame.y + frame.height + shadow_reach;
                 const bool bare = before.at(x, y) == session.decode(desktop.raw(x, y));
-                if (on_loupe || !bare || now.at(x, y) == before.at(x, y)) continue;
+                if (on_loupe || by_window || !bare || now.at(x, y) == before.at(x, y)) continue;
                 ADD_FAILURE() << "beside the loupe for " << at << ", " << x << "," << y << " shows "
                               << now.at(x, y) << ", not " << before.at(x, y);
                 y = screen.height;

@@ -43,6 +43,12 @@ class WaylandTintora {
     double menu_bar_ = 0;
 };
 
+// Where in a physical pixel a test puts the pointer: a quarter in, not its
+// middle, which in the last column of an output whose size the scale does
+// not divide is the output's very edge, where the compositor stops the
+// pointer a whole logical pixel short.
+inline constexpr double inside_pixel = 0.25;
+
 // Outputs side by side, one of which (the one sampled) shows a pattern in
 // which every pixel has its own color.
 struct PatternLayout {

@@ -152,8 +152,8 @@ TEST_P(WaylandPattern, EverySampleIsThePhysicalPixelUnderTheHotspot) {
             points.push_back({301 + dx, top + 101 + dy});
 
     for (const auto& [px, py] : points) {
-        session.move_pointer(place.x + (px + 0.5) / place.scale,
-                             place.y + (py + 0.5) / place.scale);
+        session.move_pointer(place.x + (px + inside_pixel) / place.scale,
+                             place.y + (py + inside_pixel) / place.scale);
         const Rgb expected = truth.at(px, py);
         EXPECT_TRUE(waited_for("the swatch to follow", [&] { return app.swatch() == expected; }))
             << "at physical " << px << "," << py << " of " << session.output_name(layout.sampled)

@@ -95,8 +95,8 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
                                   {right - 2, bottom - 3}};
     ScreenPoint last{};
     for (const ScreenPoint& p : points) {
-        session.move_pointer(place.x + (p.x + 0.5) / place.scale,
-                             place.y + (p.y + 0.5) / place.scale);
+        session.move_pointer(place.x + (p.x + inside_pixel) / place.scale,
+                             place.y + (p.y + inside_pixel) / place.scale);
         std::string wrong;
         Picture shot;
         ScreenRect loupe{};
@@ -123,15 +123,15 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
     // A jump across the output in one move: the loupe goes to the new place
     // and shows the pixels there, never the ones around where it was.
     const ScreenPoint from{right * 58 / 100, bottom * 58 / 100}, to{right, 0};
-    session.move_pointer(place.x + (from.x + 0.5) / place.scale,
-                         place.y + (from.y + 0.5) / place.scale);
+    session.move_pointer(place.x + (from.x + inside_pixel) / place.scale,
+                         place.y + (from.y + inside_pixel) / place.scale);
     ScreenRect loupe{};
     EXPECT_TRUE(waited_for("the loupe to show the pixels around the jump's start", [&] {
         return wrong_loupe(session.capture_output(layout.sampled), from, place.scale, loupe)
             .empty();
     }));
-    session.move_pointer(place.x + (to.x + 0.5) / place.scale,
-                         place.y + (to.y + 0.5) / place.scale);
+    session.move_pointer(place.x + (to.x + inside_pixel) / place.scale,
+                         place.y + (to.y + inside_pixel) / place.scale);
     std::string wrong;
     EXPECT_TRUE(waited_for("the loupe to show the pixels around the top-right corner", [&] {
         const Picture shot = session.capture_output(layout.sampled);

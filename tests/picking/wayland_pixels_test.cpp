@@ -48,6 +48,16 @@ TEST(SpanCovering, EveryRunOfPixelsLiesInOneCapture) {
     }
 }
 
+// Where the scale does not divide the output's size, no region within the
+// output reaches its last pixel: only a copy of the whole output holds it.
+TEST(SpanHolds, OnlyAWholeCopyHoldsTheLastPixelOfAnUnevenOutput) {
+    const int logical = 853;  // 1280 pixels at 1.5
+    EXPECT_TRUE(span_holds(span_holding(1278, 1.5, logical), 1, 1.5, logical));
+    EXPECT_TRUE(span_holds(span_covering(1268, 11, 1.5, logical), 11, 1.5, logical));
+    EXPECT_FALSE(span_holds(span_holding(1279, 1.5, logical), 1, 1.5, logical));
+    EXPECT_FALSE(span_holds(span_covering(1274, 6, 1.5, logical), 6, 1.5, logical));
+}
+
 // The scale a compositor draws at, from an output's two sizes: fractional
 // ones whose logical size was truncated or rounded, and sizes that fit no
 // ratio of small numbers.

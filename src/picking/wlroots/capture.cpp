@@ -1,9 +1,12 @@
 // Screen copies for the wlroots reader, and the wait for the compositor's
 // answers on our own connection.
 #include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "picking/wlroots/output_pixels.h"
 #include "picking/wlroots/shm_format.h"
@@ -85,32 +88,71 @@ bool await(WlrScreen& screen, const Capture& capture, bool (*answered)(const Cap
     return true;
 }
 
+// The shared memory a copy of `bytes` goes into: the scratch for a region,
+// memory of its own for a whole output.
+std::pair<wl_shm_pool*, const std::uint8_t*> memory_for(WlrScreen& screen, std::size_t bytes) {
+    if (bytes <= scratch_size) return {screen.scratch_pool, screen.scratch};
+    WlrScreen::Whole& whole = screen.whole;
+    if (whole.size < bytes) {
+        forget_whole_copies(screen);
+        whole.fd = memory_file(bytes);
+        void* memory = whole.fd < 0
+                           ? MAP_FAILED
+                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, whole.fd, 0);
+        if (memory == MAP_FAILED) {
+            forget_whole_copies(screen);
+            return {nullptr, nullptr};
+        }
+        whole.memory = static_cast<std::uint8_t*>(memory);
+        whole.size = bytes;
+        whole.pool = wl_shm_create_pool(screen.shm, whole.fd, static_cast<std::int32_t>(bytes));
+    }
+    return {whole.pool, whole.memory};
+}
+
 }  // namespace
+
+void forget_whole_copies(WlrScreen& screen) {
+    WlrScreen::Whole& whole = screen.whole;
+    if (whole.pool) wl_shm_pool_destroy(whole.pool);
+    if (whole.memory) munmap(whole.memory, whole.size);
+    if (whole.fd >= 0) close(whole.fd);
+    whole = {};
+}
 
 bool copy_pixels(WlrScreen& screen, Output& output, int px, int py, int columns, int rows,
                  const std::function<void(int column, int row, std::uint32_t pixel)>& take) {
     const CaptureSpan across = span_covering(px, columns, output.scale_x(), output.width);
     const CaptureSpan down = span_covering(py, rows, output.scale_y(), output.height);
+    // A region where one holds the pixels, else the whole output.
+    const bool region = span_holds(across, columns, output.scale_x(), output.width) &&
+                        span_holds(down, rows, output.scale_y(), output.height);
+    const int left = region ? across.offset : px, top = region ? down.offset : py;
     Capture capture;
-    zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
-        screen.screencopy, 0, output.output, across.start, down.start, across.length, down.length);
+    zwlr_screencopy_frame_v1* frame =
+        region ? zwlr_screencopy_manager_v1_capture_output_region(
+                     screen.screencopy, 0, output.output, across.start, down.start, across.length,
+                     down.length)
+               : zwlr_screencopy_manager_v1_capture_output(screen.screencopy, 0, output.output);
     zwlr_screencopy_frame_v1_add_listener(frame, &capture_listener, &capture);
     bool copied = false;
     const bool described =
         await(screen, capture, [](const Capture& c) { return c.width > 0 || c.done; });
     const std::size_t bytes = std::size_t(capture.stride) * std::size_t(capture.height);
-    if (described && !capture.done && capture.known_format && bytes <= scratch_size &&
-        across.offset + columns <= capture.width && down.offset + rows <= capture.height) {
-        wl_buffer* buffer = wl_shm_pool_create_buffer(
-            screen.scratch_pool, 0, capture.width, capture.height, capture.stride, capture.format);
+    const auto [pool, memory] = described && !capture.done && capture.known_format
+                                    ? memory_for(screen, bytes)
+                                    : std::pair<wl_shm_pool*, const std::uint8_t*>{};
+    if (pool && left + columns <= capture.width && top + rows <= capture.height) {
+        wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, capture.width, capture.height,
+                                                      capture.stride, capture.format);
         zwlr_screencopy_frame_v1_copy(frame, buffer);
         if (await(screen, capture, [](const Capture& c) { return c.done; }) && capture.ready) {
             for (int row = 0; row < rows; ++row) {
-                const int y = down.offset + row;
+                const int y = top + row;
                 const int line = capture.y_invert ? capture.height - 1 - y : y;
-                const std::uint8_t* start = screen.scratch + line * capture.stride;
+                const std::uint8_t* start = memory + line * capture.stride;
                 for (int column = 0; column < columns; ++column) {
-                    const int x = across.offset + column;
+                    const int x = left + column;
                     take(column, row,
                          packed_pixel(capture.layout, start + x * capture.layout.bytes_per_pixel));
                 }

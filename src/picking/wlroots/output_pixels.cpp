@@ -47,6 +47,11 @@ CaptureSpan span_covering(int first, int count, double scale, int logical_size) 
     return {logical, 1, first - scaled(logical, scale)};
 }
 
+bool span_holds(const CaptureSpan& span, int count, double scale, int logical_size) {
+    return span.start >= 0 && span.start + span.length <= logical_size && span.offset >= 0 &&
+           span.offset + count <= scaled(span.length, scale);
+}
+
 std::optional<ExactScale> exact_scale(int pixels_wide, int logical_wide, int pixels_high,
                                       int logical_high) {
     if (pixels_wide <= 0 || pixels_high <= 0 || logical_wide <= 0 || logical_high <= 0) {

@@ -26,6 +26,12 @@ CaptureSpan span_holding(int physical, double scale, int logical_size);
 // offset is the first's.
 CaptureSpan span_covering(int first, int count, double scale, int logical_size);
 
+// Whether a capture of `span` holds the `count` pixels it was made for. Where
+// the scale does not divide the output's size, no capture of a region within
+// the output holds its last pixels (the compositor moves a region that
+// reaches past the output back onto it): only a copy of the whole output does.
+bool span_holds(const CaptureSpan& span, int count, double scale, int logical_size);
+
 // An output's scale as the compositor draws it: `pixels` physical pixels for
 // every `logical` logical ones, in lowest terms. A client is told only the
 // output's size in pixels and in logical units, the latter rounded, so the

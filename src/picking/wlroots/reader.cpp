@@ -135,6 +135,7 @@ void close_screen(void* state) {
     for (auto& output : screen->outputs)
         forget_output(*output);
     screen->outputs.clear();
+    forget_whole_copies(*screen);
     if (screen->scratch_pool) wl_shm_pool_destroy(screen->scratch_pool);
     if (screen->scratch) munmap(screen->scratch, scratch_size);
     if (screen->scratch_fd >= 0) close(screen->scratch_fd);

@@ -79,6 +79,15 @@ struct WlrScreen {
     int scratch_fd = -1;
     std::uint8_t* scratch = nullptr;
     wl_shm_pool* scratch_pool = nullptr;
+    // Memory for a copy of a whole output, made the first time one is
+    // needed (the last pixels of an output whose size the scale does not
+    // divide) and kept.
+    struct Whole {
+        int fd = -1;
+        std::uint8_t* memory = nullptr;
+        std::size_t size = 0;
+        wl_shm_pool* pool = nullptr;
+    } whole;
 
     bool overlay_shown = false;
     ScreenRequest request = SCREEN_GO_ON;
@@ -137,6 +146,7 @@ bool pump(WlrScreen& screen, int timeout_ms);
 std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int px, int py);
 // Physical pixels `columns` x `rows` of an output from px, py on, by one
 // screen copy, each handed to `take`; false if the copy fails.
+void forget_whole_copies(WlrScreen& screen);
 bool copy_pixels(WlrScreen& screen, Output& output, int px, int py, int columns, int rows,
                  const std::function<void(int column, int row, std::uint32_t pixel)>& take);
 
