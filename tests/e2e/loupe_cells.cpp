@@ -56,3 +56,8 @@ std::string wrong_place(const ScreenRect& loupe, ScreenPoint pointer, const Scre
     }
     return wrong.str();
 }
+
+std::vector<ScreenPoint> corners_and_edges(int right, int bottom) {
+    return {{0, 0},         {right, 0},      {0, bottom},         {right, bottom},
+            {right / 2, 0}, {0, bottom / 2}, {right, bottom / 2}, {right / 2, bottom}};
+}

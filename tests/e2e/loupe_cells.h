@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/rgb.h"
 #include "ui/loupe.h"
@@ -20,3 +21,7 @@ std::string wrong_cells(ScreenPoint at, ScreenPoint pointer, const LoupeSize& si
 // What is wrong with where a loupe stands, or "": whole on `monitor` and
 // clear of the pixels it magnifies.
 std::string wrong_place(const ScreenRect& loupe, ScreenPoint pointer, const ScreenRect& monitor);
+
+// The four corners of a screen whose last pixel is `right`, `bottom`, and the
+// middle of each of its edges: where the loupe must flip and keep whole.
+std::vector<ScreenPoint> corners_and_edges(int right, int bottom);

@@ -89,6 +89,15 @@ const Program& program_for(bool windows) {
     return windows ? built.front() : linux_program();
 }
 
+// For tests that run the Linux binary (false) and tintora.exe (true): the
+// Windows build where this build knows of one, and each case's name.
+std::vector<bool> windows_build() {
+    return windows_programs().empty() ? std::vector<bool>{} : std::vector<bool>{true};
+}
+std::string build_name(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "windows" : "linux";
+}
+
 // Windows' display scale for the run, when the case is scaled.
 void scale_windows(std::optional<WineSetting>& dpi, bool windows, double scale) {
     if (windows && scale != 1.0) {
@@ -221,12 +230,8 @@ TEST_P(LoupeAtEdges, EverySampleAndCellOnTheScreenIsExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(linux, LoupeAtEdges, ::testing::Values(false),
-                         [](const auto&) { return std::string("linux"); });
-INSTANTIATE_TEST_SUITE_P(windows, LoupeAtEdges,
-                         ::testing::ValuesIn(windows_programs().empty() ? std::vector<bool>{}
-                                                                        : std::vector<bool>{true}),
-                         [](const auto&) { return std::string("windows"); });
+INSTANTIATE_TEST_SUITE_P(linux, LoupeAtEdges, ::testing::Values(false), build_name);
+INSTANTIATE_TEST_SUITE_P(windows, LoupeAtEdges, ::testing::ValuesIn(windows_build()), build_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LoupeAtEdges);
 
 // Under a compositing manager. The loupe asks for no shadow and no dimming
@@ -312,15 +317,8 @@ TEST_P(LoupeComposited, NeitherCellsNorSamplesAreEverDarkenedOrBlended) {
     const int right = screen.width - 1, bottom = screen.height - 1;
     // The corners, the middle of each edge, and the middle of the desktop
     // below the window, whose controls change as the pointer passes.
-    const ScreenPoint points[] = {{0, 0},
-                                  {right, 0},
-                                  {0, bottom},
-                                  {right, bottom},
-                                  {right / 2, 0},
-                                  {0, bottom / 2},
-                                  {right, bottom / 2},
-                                  {right / 2, bottom},
-                                  {right / 2, bottom * 4 / 5}};
+    std::vector<ScreenPoint> points = corners_and_edges(right, bottom);
+    points.push_back({right / 2, bottom * 4 / 5});
     const LoupeSize size = loupe_size(1.0);
     for (const ScreenPoint& p : points) {
         const std::string at = std::to_string(p.x) + "," + std::to_string(p.y);
@@ -468,12 +466,8 @@ TEST_P(LoupeClicks, PassThroughTheLoupe) {
     })) << wrong;
 }
 
-INSTANTIATE_TEST_SUITE_P(linux, LoupeClicks, ::testing::Values(false),
-                         [](const auto&) { return std::string("linux"); });
-INSTANTIATE_TEST_SUITE_P(windows, LoupeClicks,
-                         ::testing::ValuesIn(windows_programs().empty() ? std::vector<bool>{}
-                                                                        : std::vector<bool>{true}),
-                         [](const auto&) { return std::string("windows"); });
+INSTANTIATE_TEST_SUITE_P(linux, LoupeClicks, ::testing::Values(false), build_name);
+INSTANTIATE_TEST_SUITE_P(windows, LoupeClicks, ::testing::ValuesIn(windows_build()), build_name);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LoupeClicks);
 
 // However picking ends, the loupe goes with it.

@@ -81,18 +81,10 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
     // anything there is read, and takes no pointer input meanwhile.
     const int over_the_loupe =
         loupe_reach + 1 + loupe_gap(place.scale) + loupe_size(place.scale).side / 2;
-    const ScreenPoint points[] = {{300, 400},
-                                  {300 + over_the_loupe, 400 + over_the_loupe},
-                                  {0, 0},
-                                  {right, 0},
-                                  {0, bottom},
-                                  {right, bottom},
-                                  {right / 2, 0},
-                                  {0, bottom / 2},
-                                  {right, bottom / 2},
-                                  {right / 2, bottom},
-                                  {301, 400},
-                                  {right - 2, bottom - 3}};
+    std::vector<ScreenPoint> points = {{300, 400}, {300 + over_the_loupe, 400 + over_the_loupe}};
+    for (const ScreenPoint& p : corners_and_edges(right, bottom))
+        points.push_back(p);
+    points.insert(points.end(), {{301, 400}, {right - 2, bottom - 3}});
     ScreenPoint last{};
     for (const ScreenPoint& p : points) {
         session.move_pointer(place.x + (p.x + inside_pixel) / place.scale,
