@@ -84,7 +84,7 @@ TEST_P(WaylandLoupe, ShowsEachPixelAroundThePointerBesideItAndGoesWithPicking) {
     std::vector<ScreenPoint> points = {{300, 400}, {300 + over_the_loupe, 400 + over_the_loupe}};
     for (const ScreenPoint& p : corners_and_edges(right, bottom))
         points.push_back(p);
-    points.insert(points.end(), {{301, 400}, {right - 2, bottom - 3}});
+    points.insert(points.end(), {{301, 400}, {right - 2, bottom - 3}, {right / 2, bottom / 2}});
     ScreenPoint last{};
     for (const ScreenPoint& p : points) {
         session.move_pointer(place.x + (p.x + inside_pixel) / place.scale,
