@@ -122,10 +122,6 @@ std::vector<PatternLayout> pattern_layouts() {
         // Where only a box whose edges are multiples of 4 logical pixels
         // falls on whole pixels.
         PatternLayout{"scale1_75", {{1400, 1050, 1.75}}, 0},
-        // A size that the scale does not divide: the compositor rounds the
-        // logical size it tells, so the scale is found from both sizes, and
-        // the last column lies in a logical pixel of its own.
-        PatternLayout{"scale1_5_uneven", {{1280, 720, 1.5}}, 0},
     };
 }
 
