@@ -1,6 +1,19 @@
-#include "app/application.h"
+#include <cstdio>
+#include <string>
+#include <vector>
 
-// Tintora takes no command-line arguments.
-int main() {
-    run_application();
+#include "app/command_line.h"
+#include "app/pick_command.h"
+
+// With no arguments Tintora opens its window; --pick takes one pixel for a
+// hotkey or a script (tintora --help).
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string why;
+    const auto line = read_command_line(arguments, why);
+    if (!line) {
+        std::fprintf(stderr, "tintora: %s\n", why.c_str());
+        return exit_failed;
+    }
+    run_command(*line);
 }

@@ -5,6 +5,7 @@
 #include "color/preview.h"
 #include "color/text_rules.h"
 #include "picking/screen.h"
+#include "ui/controls.h"
 #include "ui/loupe.h"
 #include "ui/toolkit.h"
 
@@ -12,6 +13,8 @@ int picking_active = 0;
 int cursor_x = 0;
 int cursor_y = 0;
 ScreenDc* screen_dc = nullptr;
+bool sample_is_current = false;
+PickingEnd picking_end = PICKING_NOT_ENDED;
 
 namespace {
 
@@ -59,6 +62,7 @@ std::optional<std::uint32_t> read_sample(ScreenPoint pointer) {
 }
 
 void take_sample() {
+    sample_is_current = false;
     const auto cursor = screen_cursor(screen_dc);
     if (!cursor) return;
     cursor_x = cursor->x;
@@ -67,6 +71,7 @@ void take_sample() {
     // would be wrong to show, or hand over, a color that is not on screen.
     const auto pixel = read_sample(*cursor);
     if (!pixel) return;
+    sample_is_current = true;
     // Six digits in the order blue, green, red.
     const Text digits = pad_left(hex_digits(*pixel, 64), 6, U'0');
     red = parse_number(prefixed(U'$', right_part(digits, 2)));
@@ -81,6 +86,7 @@ void start_picking() {
     // Pressing "Start Picking" again changes nothing.
     if (picking_active) return;
     picking_active = 1;
+    picking_end = PICKING_NOT_ENDED;
     screen_begin_picking(screen_dc);
 }
 
@@ -88,8 +94,9 @@ void stop_picking() {
     picking_active = 0;
     loupe().hide();
     screen_end_picking(screen_dc);
-    // The swatch already shows the last sample.
-    show_in_controls(red, green, blue);
+    // The swatch already shows the last sample. A pick from the command
+    // line has no window and no controls.
+    if (main_window) show_in_controls(red, green, blue);
 }
 
 void sample_desktop_pixel() {
@@ -100,9 +107,11 @@ void sample_desktop_pixel() {
         case SCREEN_GO_ON:
             return;
         case SCREEN_STOP:
+            picking_end = PICKING_STOPPED;
             stop_picking();
             return;
         case SCREEN_DROP:
+            picking_end = PICKING_DROPPED;
             picking_active = 0;
             loupe().hide();
             screen_end_picking(screen_dc);
@@ -110,8 +119,8 @@ void sample_desktop_pixel() {
     }
 }
 
-void acquire_screen_dc() {
-    screen_dc = screen_open();
+void acquire_screen_dc(bool single_pick) {
+    screen_dc = screen_open(single_pick);
 }
 
 void release_screen_dc() {

@@ -20,7 +20,7 @@ DescriptorWatch screen_descriptor_watch = nullptr;
 
 namespace {
 
-std::vector<const ScreenBackend*> candidates() {
+std::vector<const ScreenBackend*> candidates(bool single_pick) {
     std::vector<const ScreenBackend*> all;
     for (const ScreenBackend* const* reader = built_in_readers; *reader; ++reader)
         all.push_back(*reader);
@@ -33,8 +33,9 @@ std::vector<const ScreenBackend*> candidates() {
     }
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool wayland_session = wayland && *wayland;
-    std::erase_if(
-        all, [&](const ScreenBackend* backend) { return backend->for_wayland != wayland_session; });
+    std::erase_if(all, [&](const ScreenBackend* backend) {
+        return backend->for_wayland != wayland_session || (single_pick && backend->asks_to_share);
+    });
     return all;
 }
 
@@ -53,8 +54,8 @@ std::optional<std::string> screen_reader_refused() {
            " names no way of reading the screen; it takes " + names;
 }
 
-ScreenDc* screen_open() {
-    for (const ScreenBackend* backend : candidates()) {
+ScreenDc* screen_open(bool single_pick) {
+    for (const ScreenBackend* backend : candidates(single_pick)) {
         if (void* state = backend->open()) return new ScreenDc{backend, state};
     }
     return nullptr;

@@ -21,8 +21,10 @@ extern DescriptorWatch screen_descriptor_watch;
 // build (it would start with none, and picking would never sample).
 std::optional<std::string> screen_reader_refused();
 
-// Null when the screen cannot be opened; the other calls accept null.
-ScreenDc* screen_open();
+// Null when the screen cannot be opened; the other calls accept null. For
+// a single pick, readers that would ask the user to share the screen first
+// are passed over (the desktop's own picker asks nothing).
+ScreenDc* screen_open(bool single_pick = false);
 void screen_close(ScreenDc* screen);
 
 // The reader behind the handle: "xcb", "wlroots", "screencast", "portal" or

@@ -11,6 +11,9 @@ struct ScreenBackend {
     // Whether the reader serves Wayland sessions, where the others cannot
     // see native windows, or every other kind.
     bool for_wayland;
+    // Whether the reader first asks the user to share the screen (a screen
+    // cast): fine once for a session of picking, not for every single pick.
+    bool asks_to_share = false;
     void* (*open)();  // null when this reader cannot serve the session
     void (*close)(void* state);
     std::optional<ScreenPoint> (*cursor)(void* state);

@@ -12,11 +12,16 @@
 #include "ui/controls.h"
 #include "ui/text.h"
 
+// The exit code of a program that cannot start: 1 for the window, 2 for a
+// pick from the command line, whose scripts tell a cancel (1) from a
+// failure.
+extern int start_failure_code;
+
 // Starts the toolkit. When it cannot start (no display to open, say), says
-// why in one line and ends the process with a non-zero exit code.
+// why in one line and ends the process with start_failure_code.
 void start_toolkit();
 // Says in one line why the program cannot start, and ends the process with
-// exit code 1, before anything has been made.
+// start_failure_code, before anything has been made.
 [[noreturn]] void refuse_to_start(const std::string& reason);
 // Releases everything the toolkit still holds; the window is gone by then.
 void stop_toolkit();

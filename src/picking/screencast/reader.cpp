@@ -95,6 +95,7 @@ screencast::Counts screencast_counts() {
 const ScreenBackend screencast_screen_backend = {
     .name = "screencast",
     .for_wayland = true,
+    .asks_to_share = true,
     .open = screencast::open_screen,
     .close = screencast::close_screen,
     .cursor = screencast::read_cursor,

@@ -118,6 +118,10 @@ void wait_for_input(int timeout_ms) {
     wait_timer->stop();
 }
 
+void end_wait_for_input() {
+    input_seen = true;
+}
+
 void watch_descriptor(int fd, bool (*on_readable)(void*), void* data) {
     descriptor_notifier.reset();
     if (fd < 0) return;

@@ -39,3 +39,7 @@ void watch_controls();
 // Whether `object` is the loupe's window, whose own moves and repaints are
 // no input for the main loop.
 bool is_loupe(const QObject* object);
+
+// Ends the current wait for input as input from the window system would:
+// for input that reaches the program past Qt's widgets (a pointer grab).
+void end_wait_for_input();

@@ -1,5 +1,7 @@
 #include "ui/qt/startup_messages.h"
 
+#include "ui/toolkit.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -58,5 +60,5 @@ void fail_to_start(const std::string& reason) {
     std::fprintf(stderr, "tintora: %s\n", reason.c_str());
     std::fflush(stderr);
     // Nothing has been made yet that needs putting away.
-    std::_Exit(1);
+    std::_Exit(start_failure_code);
 }

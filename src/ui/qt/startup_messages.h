@@ -1,6 +1,6 @@
 // Until Qt has started, its messages are held back. Should Qt give up (it
 // would abort, dump core and advise reinstalling), Tintora says instead in
-// one line what is wrong and ends with exit code 1.
+// one line what is wrong and ends with start_failure_code (toolkit.h).
 #pragma once
 
 #include <string>

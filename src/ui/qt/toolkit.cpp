@@ -1,6 +1,7 @@
 // Starting and stopping Qt, its message box and what it knows of the display.
 #include "ui/toolkit.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,11 +14,14 @@
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/startup_messages.h"
 
+int start_failure_code = 1;
+
 namespace {
 
 QApplication* toolkit = nullptr;
 
-// Qt is given a fixed command line: the program takes no arguments.
+// Qt is given a fixed command line: the program reads its own arguments,
+// and none of them is Qt's.
 int toolkit_argc = 1;
 char toolkit_name[] = "tintora";
 char* toolkit_argv[] = {toolkit_name, nullptr};
@@ -55,6 +59,9 @@ std::string display_failure() {
 }  // namespace
 
 void start_toolkit() {
+    // A display that goes away must end the program with Qt's one line,
+    // not kill it with a signal on the next write to its socket.
+    std::signal(SIGPIPE, SIG_IGN);
     // Tintora keeps no settings, but Qt's color dialog saves its custom
     // colors in a per-user file shared by all Qt programs when it closes.
     // Per-user settings are pointed at a place where no file can be made.

@@ -11,11 +11,13 @@
 #include "ui/win32/wide.h"
 #include "ui/win32/win32_controls.h"
 
+int start_failure_code = 1;
+
 void refuse_to_start(const std::string& reason) {
     // A console that started the program sees the line; Explorer shows none.
     std::fprintf(stderr, "tintora: %s\n", reason.c_str());
     std::fflush(stderr);
-    ExitProcess(1);
+    ExitProcess(static_cast<UINT>(start_failure_code));
 }
 
 void start_toolkit() {
