@@ -56,7 +56,10 @@ std::optional<std::string> screen_reader_refused() {
 
 ScreenDc* screen_open(bool single_pick) {
     for (const ScreenBackend* backend : candidates(single_pick)) {
-        if (void* state = backend->open()) return new ScreenDc{backend, state};
+        void* state = backend->open();
+        if (!state) continue;
+        if (single_pick && backend->single_pick) backend->single_pick(state);
+        return new ScreenDc{backend, state};
     }
     return nullptr;
 }

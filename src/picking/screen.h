@@ -23,7 +23,11 @@ std::optional<std::string> screen_reader_refused();
 
 // Null when the screen cannot be opened; the other calls accept null. For
 // a single pick, readers that would ask the user to share the screen first
-// are passed over (the desktop's own picker asks nothing).
+// are passed over (the desktop's own picker asks nothing), and a reader's
+// overlay takes the pick's input: the primary button, Enter and Space stop
+// (SCREEN_STOP), Escape and the secondary button drop (SCREEN_DROP), and
+// the arrow keys move the pointer by a physical pixel, ten with Shift,
+// where the compositor lets a program move it.
 ScreenDc* screen_open(bool single_pick = false);
 void screen_close(ScreenDc* screen);
 

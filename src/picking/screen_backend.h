@@ -24,6 +24,8 @@ struct ScreenBackend {
     void (*begin_picking)(void* state) = nullptr;
     void (*end_picking)(void* state) = nullptr;
     ScreenRequest (*request)(void* state) = nullptr;
+    // Optional: the overlay takes a single pick's keys too (screen.h).
+    void (*single_pick)(void* state) = nullptr;
     // Optional: the loupe on the reader's own overlay, where no window of
     // the toolkit's can stand at the pointer (toolkit.h's calls, one by one).
     struct OverlayLoupe {

@@ -32,19 +32,26 @@ std::ostream& operator<<(std::ostream& out, const PickResult& result) {
 }
 
 PickRun::PickRun(const std::string& binary, const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment) {
+                 const std::map<std::string, std::string>& environment)
+    : PickRun(binary, arguments,
+              [&](const std::vector<std::string>& argv) { return Process(argv, environment); },
+              {}) {}
+
+PickRun::PickRun(const std::string& binary, const std::vector<std::string>& arguments,
+                 const Launcher& launch, const std::filesystem::path& folder)
+    : folder_(folder.empty() ? scratch_.root : folder) {
     std::string command = "exec " + quoted(binary);
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
-    command += " >" + quoted((files_.root / "out").string()) + " 2>" +
-               quoted((files_.root / "err").string());
-    process_ = Process({"/bin/sh", "-c", command}, environment);
+    command +=
+        " >" + quoted((folder_ / "out").string()) + " 2>" + quoted((folder_ / "err").string());
+    process_ = launch({"/usr/bin/sh", "-c", command});
 }
 
 PickResult PickRun::finish(std::chrono::milliseconds timeout) {
     PickResult result;
     result.code = process_.wait(timeout);
-    result.out = contents(files_.root / "out");
-    result.err = contents(files_.root / "err");
+    result.out = contents(folder_ / "out");
+    result.err = contents(folder_ / "err");
     return result;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +26,12 @@ class PickRun {
     // `environment` is the session's, for the program to find its display.
     PickRun(const std::string& binary, const std::vector<std::string>& arguments,
             const std::map<std::string, std::string>& environment);
+    // Started by `launch` (a session's, which may run it as another user),
+    // its output kept in `folder`, which that user can write (a folder of
+    // the run's own when empty).
+    using Launcher = std::function<Process(const std::vector<std::string>& argv)>;
+    PickRun(const std::string& binary, const std::vector<std::string>& arguments,
+            const Launcher& launch, const std::filesystem::path& folder);
     PickRun(const PickRun&) = delete;
     PickRun& operator=(const PickRun&) = delete;
 
@@ -32,7 +40,8 @@ class PickRun {
     bool running() { return process_.running(); }
 
   private:
-    ScratchDirs files_;
+    ScratchDirs scratch_;
+    std::filesystem::path folder_;
     Process process_;
 };
 

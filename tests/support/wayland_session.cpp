@@ -132,10 +132,10 @@ struct WaylandSession::Pointer {
         wl_display_roundtrip(display);
     }
 
-    void click() {
+    void click(std::uint32_t button) {
         for (const auto state :
              {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-            zwlr_virtual_pointer_v1_button(pointer, 0, BTN_LEFT, state);
+            zwlr_virtual_pointer_v1_button(pointer, 0, button, state);
             zwlr_virtual_pointer_v1_frame(pointer);
         }
         wl_display_roundtrip(display);
@@ -305,8 +305,13 @@ void WaylandSession::move_pointer(double x, double y) {
     pointer_->move(x, y);
 }
 
-void WaylandSession::click() {
-    pointer_->click();
+void WaylandSession::click(bool secondary) {
+    pointer_->click(secondary ? BTN_RIGHT : BTN_LEFT);
+}
+
+void WaylandSession::key(const std::string& name, bool shift) const {
+    run(std::string("wtype -s 150 ") + (shift ? "-M shift " : "") + "-k " + name +
+        (shift ? " -m shift" : "") + " -s 50");
 }
 
 void WaylandSession::type(const std::string& keys) const {

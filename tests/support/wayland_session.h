@@ -46,9 +46,12 @@ class WaylandSession {
     // Runs a command (as the test) against the compositor; its output.
     std::string run(const std::string& command) const;
 
-    // The pointer's hotspot to logical desktop position x, y; a left click.
+    // The pointer's hotspot to logical desktop position x, y; a left click,
+    // or a right one.
     void move_pointer(double x, double y);
-    void click();
+    void click(bool secondary = false);
+    // A key by its name (Escape, Return, Left), with Shift held or not.
+    void key(const std::string& name, bool shift = false) const;
     // Types `keys` as text (wtype gives an upper-case letter a key of its
     // own, with no Shift held); press_with_shift holds Shift down.
     void type(const std::string& keys) const;

@@ -4,6 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "picking/wlroots/state.h"
 
 namespace wlroots {
@@ -37,13 +40,14 @@ void on_pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_
     screen.pointer_y = wl_fixed_to_double(y);
 }
 
-void on_pointer_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t,
+void on_pointer_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
                        std::uint32_t state) {
     auto& screen = *static_cast<WlrScreen*>(data);
-    // A click on the overlay picks the color under it.
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED && screen.overlay_shown) {
-        screen.request = SCREEN_STOP;
-    }
+    if (state != WL_POINTER_BUTTON_STATE_PRESSED || !screen.overlay_shown) return;
+    // A click on the overlay picks the color under it; in a single pick the
+    // secondary button cancels.
+    constexpr std::uint32_t secondary = 0x111;  // BTN_RIGHT
+    screen.request = screen.single_pick && button == secondary ? SCREEN_DROP : SCREEN_STOP;
 }
 
 void on_pointer_axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
@@ -86,10 +90,88 @@ void on_keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
 void on_keyboard_enter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
 void on_keyboard_leave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
 
+// Moves the pointer by whole physical pixels of its output, through the
+// compositor's virtual pointer: to the middle of the pixel, so that the
+// logical position the compositor keeps falls inside it at every scale.
+void move_pointer(WlrScreen& screen, int dx, int dy) {
+    Output* output = screen.pointer_output;
+    if (!output || !screen.virtual_pointers || !screen.seat) return;
+    if (!screen.virtual_pointer) {
+        screen.virtual_pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
+            screen.virtual_pointers, screen.seat);
+    }
+    const auto pixel = [](double logical, double scale, int step, int pixels) {
+        const int at = static_cast<int>(std::floor(logical * scale)) + step;
+        return (std::clamp(at, 0, pixels - 1) + 0.5) / scale;
+    };
+    const double x =
+        output->x + pixel(screen.pointer_x, output->scale_x(), dx, output->pixels_wide);
+    const double y =
+        output->y + pixel(screen.pointer_y, output->scale_y(), dy, output->pixels_high);
+    // Absolute motion spans the box around every output.
+    int left = output->x, top = output->y, right = left + output->width,
+        bottom = top + output->height;
+    for (const auto& other : screen.outputs) {
+        left = std::min(left, other->x);
+        top = std::min(top, other->y);
+        right = std::max(right, other->x + other->width);
+        bottom = std::max(bottom, other->y + other->height);
+    }
+    constexpr std::uint32_t steps = 256;  // to a logical pixel
+    zwlr_virtual_pointer_v1_motion_absolute(
+        screen.virtual_pointer, 0, static_cast<std::uint32_t>(std::lround((x - left) * steps)),
+        static_cast<std::uint32_t>(std::lround((y - top) * steps)),
+        static_cast<std::uint32_t>((right - left) * steps),
+        static_cast<std::uint32_t>((bottom - top) * steps));
+    zwlr_virtual_pointer_v1_frame(screen.virtual_pointer);
+    wl_display_flush(screen.display);
+}
+
+// A single pick's keys: Enter and Space take, Escape cancels, the arrows
+// move the pointer (ten pixels with Shift). True when the key was one.
+bool single_pick_key(WlrScreen& screen, xkb_keysym_t symbol) {
+    const bool far =
+        xkb_state_mod_name_is_active(screen.keys, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0;
+    const int step = far ? 10 : 1;
+    switch (symbol) {
+        case XKB_KEY_Return:
+        case XKB_KEY_KP_Enter:
+        case XKB_KEY_space:
+            screen.request = SCREEN_STOP;
+            return true;
+        case XKB_KEY_Escape:
+            screen.request = SCREEN_DROP;
+            return true;
+        case XKB_KEY_Left:
+        case XKB_KEY_KP_Left:
+            move_pointer(screen, -step, 0);
+            return true;
+        case XKB_KEY_Right:
+        case XKB_KEY_KP_Right:
+            move_pointer(screen, step, 0);
+            return true;
+        case XKB_KEY_Up:
+        case XKB_KEY_KP_Up:
+            move_pointer(screen, 0, -step);
+            return true;
+        case XKB_KEY_Down:
+        case XKB_KEY_KP_Down:
+            move_pointer(screen, 0, step);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
             std::uint32_t state) {
     auto& screen = *static_cast<WlrScreen*>(data);
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED || !screen.keys || !screen.overlay_shown) return;
+    // Evdev key codes are X key codes less 8.
+    if (screen.single_pick) {
+        single_pick_key(screen, xkb_state_key_get_one_sym(screen.keys, key + 8));
+        return;
+    }
     // Plain S, as on the main window: no Shift, Ctrl or Alt held.
     for (const char* modifier : {XKB_MOD_NAME_SHIFT, XKB_MOD_NAME_CTRL, XKB_MOD_NAME_ALT}) {
         if (xkb_state_mod_name_is_active(screen.keys, modifier, XKB_STATE_MODS_EFFECTIVE) > 0) {

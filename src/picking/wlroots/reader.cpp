@@ -94,6 +94,9 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
     } else if (kind == zwlr_screencopy_manager_v1_interface.name) {
         screen.screencopy = static_cast<zwlr_screencopy_manager_v1*>(
             bind(&zwlr_screencopy_manager_v1_interface, 1));
+    } else if (kind == zwlr_virtual_pointer_manager_v1_interface.name) {
+        screen.virtual_pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
     } else if (kind == zxdg_output_manager_v1_interface.name) {
         screen.xdg_output_manager =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
@@ -149,6 +152,10 @@ void close_screen(void* state) {
     if (screen->xdg_output_manager) zxdg_output_manager_v1_destroy(screen->xdg_output_manager);
     if (screen->screencopy) zwlr_screencopy_manager_v1_destroy(screen->screencopy);
     if (screen->layer_shell) zwlr_layer_shell_v1_destroy(screen->layer_shell);
+    if (screen->virtual_pointer) zwlr_virtual_pointer_v1_destroy(screen->virtual_pointer);
+    if (screen->virtual_pointers) {
+        zwlr_virtual_pointer_manager_v1_destroy(screen->virtual_pointers);
+    }
     if (screen->shm) wl_shm_destroy(screen->shm);
     if (screen->compositor) wl_compositor_destroy(screen->compositor);
     if (screen->registry) wl_registry_destroy(screen->registry);
@@ -280,6 +287,10 @@ void end_picking(void* state) {
     wl_display_flush(screen.display);
 }
 
+void single_pick(void* state) {
+    static_cast<WlrScreen*>(state)->single_pick = true;
+}
+
 ScreenRequest pending_request(void* state) {
     auto& screen = *static_cast<WlrScreen*>(state);
     pump(screen, 0);
@@ -300,6 +311,7 @@ const ScreenBackend wlroots_screen_backend = {
     .begin_picking = wlroots::begin_picking,
     .end_picking = wlroots::end_picking,
     .request = wlroots::pending_request,
+    .single_pick = wlroots::single_pick,
     .loupe = {wlroots::overlay_has_loupe, wlroots::show_loupe_on_overlay,
               wlroots::move_loupe_on_overlay, wlroots::loupe_on_overlay_in_the_way,
               wlroots::hide_loupe_on_overlay},

@@ -22,6 +22,7 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace wlroots {
@@ -91,6 +92,12 @@ struct WlrScreen {
 
     bool overlay_shown = false;
     ScreenRequest request = SCREEN_GO_ON;
+    // A single pick from the command line: the overlay takes its keys.
+    bool single_pick = false;
+    // Where the compositor offers one, a pointer of the program's own, for
+    // the arrow keys of a single pick.
+    zwlr_virtual_pointer_manager_v1* virtual_pointers = nullptr;
+    zwlr_virtual_pointer_v1* virtual_pointer = nullptr;
 
     // The loupe while picking: a surface of its own above the overlay of
     // the pointer's output, scaled by the viewporter to whole pixels.
