@@ -84,6 +84,22 @@ TEST(WaylandPickE2E, AClickTakesThePixelAndEscapeOrTheSecondaryButtonCancel) {
     EXPECT_EQ(session.run("swaymsg -t get_tree | grep -c '\"app_id\"' || true"), "0\n");
 }
 
+TEST(WaylandPickE2E, CopyLeavesTheColorOnTheClipboardAfterTintoraHasEnded) {
+    WaylandSession session;
+    session.move_pointer(500, 400);
+    WaylandPick pick(session, {"--pick", "--copy", "--format", "hex-lower"}, 500, 400);
+    ASSERT_TRUE(pick.ready);
+    session.click();
+    const PickResult result = pick.finish();
+    EXPECT_EQ(result.code, 0) << result;
+    EXPECT_EQ(result.out, "#1a2b3c\n") << result;
+    EXPECT_EQ(session.run("wl-paste -n"), "#1a2b3c");
+    // Another copy takes the clipboard over.
+    session.run("wl-copy other");
+    EXPECT_TRUE(waited_for("the clipboard to hold the other copy",
+                           [&] { return session.run("wl-paste -n") == "other"; }));
+}
+
 class WaylandPickArrows : public PatternTest {};
 
 TEST_P(WaylandPickArrows, MoveThePointerByOnePhysicalPixel) {

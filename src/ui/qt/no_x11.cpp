@@ -1,8 +1,8 @@
 // Built without X11: no compositing manager to ask anything of, no grabs
 // (a Wayland compositor's overlay or picker takes a pick's input) and no X
 // clipboard to keep.
-#include "ui/clipboard.h"
 #include "ui/pick_input.h"
+#include "ui/qt/clipboard_keepers.h"
 #include "ui/qt/x11_compositor.h"
 
 void draw_without_effects(QWindow*) {}
@@ -21,9 +21,6 @@ PickAnswer pick_answer() {
 
 void end_pick_input() {}
 
-void prepare_clipboard() {}
-
-bool leave_on_clipboard(const std::string&, std::string& why) {
-    why = "this build keeps no clipboard";
-    return false;
+void keep_on_x11(const std::string&, int answer) {
+    say(answer, "this build has no X11 clipboard");
 }

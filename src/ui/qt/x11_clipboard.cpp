@@ -1,12 +1,8 @@
-// The clipboard on X11, kept by a process of its own. An X selection is
-// served by its owner, so a text copied by a program that ends is gone with
-// it, unless a clipboard manager saved it. The keeper is forked before the
-// toolkit starts any thread; it waits for the text, takes the CLIPBOARD
-// selection on a connection of its own, asks the clipboard manager (if one
-// runs) to save it, and serves it until another program takes the clipboard.
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
+// The clipboard's keeper on X11. An X selection is served by its owner, so a
+// text copied by a program that ends is gone with it, unless a clipboard
+// manager saved it. The keeper takes the CLIPBOARD selection on a connection
+// of its own, asks the clipboard manager (if one runs) to save it, and serves
+// it until another program takes the clipboard.
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,12 +12,9 @@
 
 #include <xcb/xcb.h>
 
-#include "ui/clipboard.h"
+#include "ui/qt/clipboard_keepers.h"
 
 namespace {
-
-int text_pipe = -1;    // the program writes the text, the keeper reads it
-int answer_pipe = -1;  // the keeper says whether it holds the clipboard
 
 struct Atoms {
     xcb_atom_t clipboard, targets, multiple, timestamp, atom_pair, utf8, text, plain_utf8, plain,
@@ -45,12 +38,6 @@ Atoms intern_atoms(xcb_connection_t* connection) {
             atom(connection, "TEXT"),         atom(connection, "text/plain;charset=utf-8"),
             atom(connection, "text/plain"),   atom(connection, "CLIPBOARD_MANAGER"),
             atom(connection, "SAVE_TARGETS"), atom(connection, "TINTORA_SELECTION")};
-}
-
-void say(int fd, const std::string& answer) {
-    const ssize_t written = write(fd, answer.data(), answer.size());
-    (void)written;
-    close(fd);
 }
 
 struct Keeper {
@@ -144,9 +131,9 @@ xcb_timestamp_t server_time(Keeper& keeper) {
     return XCB_CURRENT_TIME;
 }
 
-// Runs in the keeper's process; `answer` is where it says whether it holds
-// the clipboard.
-void keep(const std::string& text, int answer) {
+}  // namespace
+
+void keep_on_x11(const std::string& text, int answer) {
     int screen_number = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screen_number);
     if (xcb_connection_has_error(connection)) {
@@ -197,72 +184,4 @@ void keep(const std::string& text, int answer) {
         if (taken) break;
     }
     xcb_disconnect(connection);
-}
-
-std::string read_all(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got <= 0) return text;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-}  // namespace
-
-void prepare_clipboard() {
-    int text_ends[2], answer_ends[2];
-    if (pipe2(text_ends, O_CLOEXEC) != 0) return;
-    if (pipe2(answer_ends, O_CLOEXEC) != 0) {
-        close(text_ends[0]);
-        close(text_ends[1]);
-        return;
-    }
-    const pid_t keeper = fork();
-    if (keeper == 0) {
-        // The keeper outlives the program: it must hold none of its standard
-        // streams, or `color=$(tintora --pick --copy)` would wait for it.
-        close(text_ends[1]);
-        close(answer_ends[0]);
-        const int nothing = open("/dev/null", O_RDWR);
-        for (int stream = 0; stream <= 2; ++stream)
-            dup2(nothing, stream);
-        if (nothing > 2) close(nothing);
-        setsid();
-        if (chdir("/") != 0) _exit(0);
-        const std::string text = read_all(text_ends[0]);
-        if (!text.empty()) keep(text, answer_ends[1]);
-        _exit(0);
-    }
-    close(text_ends[0]);
-    close(answer_ends[1]);
-    if (keeper < 0) {
-        close(text_ends[1]);
-        close(answer_ends[0]);
-        return;
-    }
-    text_pipe = text_ends[1];
-    answer_pipe = answer_ends[0];
-}
-
-bool leave_on_clipboard(const std::string& utf8, std::string& why) {
-    if (text_pipe < 0) {
-        why = "could not start a process to hold the clipboard";
-        return false;
-    }
-    const bool written =
-        write(text_pipe, utf8.data(), utf8.size()) == static_cast<ssize_t>(utf8.size());
-    close(text_pipe);
-    text_pipe = -1;
-    std::string answer;
-    pollfd ready{answer_pipe, POLLIN, 0};
-    // The keeper answers as soon as it holds the clipboard; an X server that
-    // takes longer than this is not answering at all.
-    if (written && poll(&ready, 1, 10000) > 0) answer = read_all(answer_pipe);
-    close(answer_pipe);
-    answer_pipe = -1;
-    if (answer == "held") return true;
-    why = answer.empty() ? "the clipboard's keeper did not answer" : answer;
-    return false;
 }
