@@ -8,6 +8,7 @@
 
 #include "e2e/driver_helpers.h"
 #include "e2e/gnome_driver.h"
+#include "e2e/pick_driver.h"
 #include "support/trace.h"
 
 namespace {
@@ -113,6 +114,38 @@ TEST_F(GnomeE2E, DecliningTheShareDialogOpensTheDesktopsOwnPicker) {
     session.click();
     EXPECT_TRUE(app.swatch_becomes(picked));
     EXPECT_EQ(app.copy_field(hex_field), hex_of(picked));
+    EXPECT_FALSE(session.sharing_indicator());
+}
+
+// A pick from a hotkey goes to the shell's one-shot picker, which needs no
+// share dialog: the picker itself opening shows that none was asked for.
+TEST_F(GnomeE2E, APickFromTheCommandLineTakesTheDesktopsPickerAndItsCancel) {
+    GnomeSession session;
+    session.show_pattern(0, 0, 1024, 768);
+    const auto launch = [&](const std::vector<std::string>& argv) { return session.launch(argv); };
+    {
+        PickRun run(TINTORA_BINARY, {"--pick", "--format", "plain"}, launch, {});
+        const Rgb picked = GnomeSession::pattern_color(300, 600);
+        ASSERT_TRUE(waited_for("the shell's picker to read the pixel under the pointer", [&] {
+            session.point_at_pixel(300, 600);
+            return session.picker_color() == picked;
+        }));
+        session.click();
+        const PickResult result = run.finish();
+        EXPECT_EQ(result.code, 0) << result;
+        EXPECT_EQ(result.out, std::to_string(picked.red) + " " + std::to_string(picked.green) +
+                                  " " + std::to_string(picked.blue) + "\n")
+            << result;
+    }
+    {
+        PickRun run(TINTORA_BINARY, {"--pick"}, launch, {});
+        ASSERT_TRUE(waited_for("the shell's picker to open",
+                               [&] { return session.picker_color().has_value(); }));
+        session.press_key("Escape");
+        const PickResult result = run.finish();
+        EXPECT_EQ(result.code, 1) << result;
+        EXPECT_EQ(result.out, "") << result;
+    }
     EXPECT_FALSE(session.sharing_indicator());
 }
 
