@@ -3,12 +3,16 @@
 // prints checked against the pixel it was over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "color/color_formats.h"
 #include "e2e/pick_driver.h"
+#include "e2e/tintora_driver.h"
 #include "support/process.h"
 #include "support/waiting.h"
+#include "support/wine.h"
 #include "support/x_session.h"
 
 namespace {
@@ -317,5 +321,78 @@ TEST(PickE2E, HelpAndVersionEndWithCodeZero) {
     EXPECT_EQ(versioned.code, 0) << versioned;
     EXPECT_EQ(versioned.out.rfind("tintora ", 0), 0u) << versioned;
 }
+
+// tintora.exe under Wine, started as a script starts it: its output a pipe
+// to a file, the pick taken by a window of its own over the screen.
+class WindowsPickE2E : public ::testing::TestWithParam<Program> {
+  protected:
+    PickResult pick(XSession& session, const std::vector<std::string>& arguments,
+                    const std::string& input) {
+        std::vector<std::string> all = {GetParam().path};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        auto environment = session.environment();
+        environment.merge(wine_environment());
+        PickRun run("wine", all, environment);
+        // Keys go to it once it is the active window, as a user sees it.
+        const bool shown = waited_for(
+            "the pick's window to cover the screen and be the active one",
+            [&] {
+                const auto window = session.find_window("Tintora - Pick a Color");
+                return !run.running() || (window && session.run("xdotool getactivewindow") ==
+                                                        std::to_string(*window) + "\n");
+            },
+            std::chrono::seconds(60));
+        EXPECT_TRUE(shown);
+        // Wine gives a window that the window manager has just made active
+        // the keyboard a moment later; a key pressed before then is lost, and
+        // is pressed again, as a user would.
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            session.xdotool(input);
+            if (eventually([&] { return !run.running(); }, std::chrono::seconds(5))) break;
+        }
+        PickResult result = run.finish(std::chrono::seconds(60));
+        // A Windows program ends its lines as Windows does.
+        std::erase(result.out, '\r');
+        return result;
+    }
+    void TearDown() override { stop_wine(); }
+};
+
+TEST_P(WindowsPickE2E, PrintsThroughAPipeCancelsAndCopies) {
+    XSession session;
+    session.run("xsetroot -solid '#1A2B3C'");
+    session.xdotool("mousemove 300 300");
+    const PickResult taken = pick(session, {"--pick", "--format", "rgb"}, "click 1");
+    EXPECT_EQ(taken.code, 0) << taken;
+    EXPECT_EQ(taken.out, "rgb(26, 43, 60)\n") << taken;
+    const PickResult cancelled = pick(session, {"--pick"}, "key Escape");
+    EXPECT_EQ(cancelled.code, 1) << cancelled;
+    EXPECT_EQ(cancelled.out, "") << cancelled;
+
+    // The clipboard is read by a Windows program once tintora.exe has ended.
+    ScratchDirs files;
+    const auto windows_path = [](const std::filesystem::path& path) {
+        std::string name = "Z:" + path.string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        return name;
+    };
+    const std::filesystem::path go = files.root / "go", read = files.root / "clipboard";
+    Process reader = launch_under_wine(
+        session,
+        (std::filesystem::path(GetParam().path).parent_path() / "tests/clipboard_text.exe")
+            .string(),
+        {windows_path(go), windows_path(read)});
+    const PickResult copied = pick(session, {"-p", "-c", "-f", "hex-lower"}, "key Return");
+    EXPECT_EQ(copied.code, 0) << copied;
+    EXPECT_EQ(copied.out, "#1a2b3c\n") << copied;
+    std::ofstream(go).put('\n');
+    EXPECT_EQ(reader.wait(std::chrono::seconds(60)), 0);
+    std::ifstream text(read);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), "#1a2b3c");
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, WindowsPickE2E, ::testing::ValuesIn(windows_programs()),
+                         [](const auto& info) { return info.param.name; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(WindowsPickE2E);
 
 }  // namespace

@@ -78,6 +78,7 @@ TEST_F(WindowsPackage, InstallsStartsAndUninstallsSilently) {
     EXPECT_TRUE(fs::exists(installed / "LICENSE.txt"));
     const fs::path menu = drive_c() + "/ProgramData/Microsoft/Windows/Start Menu/Programs/Tintora";
     EXPECT_TRUE(fs::exists(menu / "Tintora.lnk"));
+    EXPECT_TRUE(fs::exists(menu / "Pick a Color.lnk"));
     EXPECT_TRUE(listed_as_installed());
 
     {

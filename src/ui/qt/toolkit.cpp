@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "ui/pick_input.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/startup_messages.h"
 
@@ -81,6 +82,9 @@ void start_toolkit() {
     toolkit = new QApplication(toolkit_argc, toolkit_argv);
     release_startup_messages();
 }
+
+// A Linux program has its standard streams wherever it was started from.
+void connect_standard_streams() {}
 
 void refuse_to_start(const std::string& reason) {
     fail_to_start(reason);
