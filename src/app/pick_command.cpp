@@ -33,10 +33,10 @@ enum PickEnd { PICK_ENDED_TAKEN, PICK_ENDED_CANCELLED };
 
 // Passes as the window runs them while picking, each taking its sample,
 // until the input takes one or cancels: the toolkit's grab, or the screen
-// reader's overlay or desktop picker where the toolkit can take none.
+// reader's overlay or desktop picker where the toolkit can take none. As
+// "Start Picking" does in the window, the first sample follows at once.
 PickEnd run_passes() {
     for (;;) {
-        wait_event(pass_wait_ms());  // no window, so no event to dispatch
         const PickAnswer answer = pick_answer();
         if (answer == PICK_CANCEL) return PICK_ENDED_CANCELLED;
         sample_desktop_pixel();
@@ -46,6 +46,7 @@ PickEnd run_passes() {
         if (!picking_active) {
             return picking_end == PICKING_STOPPED ? PICK_ENDED_TAKEN : PICK_ENDED_CANCELLED;
         }
+        wait_event(pass_wait_ms());  // no window, so no event to dispatch
     }
 }
 
