@@ -27,13 +27,13 @@ HGDIOBJ snapshot_before = nullptr;
 // The arrows move the pointer by one physical pixel, ten with Shift: the
 // program is aware of each monitor's scale, so its pointer positions are
 // physical pixels.
-void move_pointer(int dx, int dy) {
-    const int step = GetKeyState(VK_SHIFT) & 0x8000 ? 10 : 1;
+void move_pointer(int dx, int dy, bool by_ten) {
+    const int step = by_ten ? 10 : 1;
     POINT at{};
     if (GetCursorPos(&at)) SetCursorPos(at.x + dx * step, at.y + dy * step);
 }
 
-void on_key(WPARAM key) {
+void on_key(UINT key, bool by_ten) {
     switch (key) {
         case VK_RETURN:
         case VK_SPACE:
@@ -43,16 +43,16 @@ void on_key(WPARAM key) {
             answer = PICK_CANCEL;
             break;
         case VK_LEFT:
-            move_pointer(-1, 0);
+            move_pointer(-1, 0, by_ten);
             break;
         case VK_RIGHT:
-            move_pointer(1, 0);
+            move_pointer(1, 0, by_ten);
             break;
         case VK_UP:
-            move_pointer(0, -1);
+            move_pointer(0, -1, by_ten);
             break;
         case VK_DOWN:
-            move_pointer(0, 1);
+            move_pointer(0, 1, by_ten);
             break;
         default:
             break;
@@ -83,12 +83,28 @@ LRESULT CALLBACK pick_window_procedure(HWND window, UINT message, WPARAM wparam,
             answer = PICK_CANCEL;
             return 0;
         case WM_KEYDOWN:
-            on_key(wparam);
+            on_key(static_cast<UINT>(wparam), GetKeyState(VK_SHIFT) & 0x8000);
+            return 0;
+        case WM_HOTKEY:
+            on_key(HIWORD(lparam), LOWORD(lparam) & MOD_SHIFT);
             return 0;
         default:
             return DefWindowProcW(window, message, wparam, lparam);
     }
 }
+
+// The pick's keys, taken whatever window has the keyboard: Windows may not
+// let a program that starts in the background take the foreground, and the
+// keys must not reach another program.
+struct PickKey {
+    UINT modifiers;
+    UINT key;
+};
+constexpr PickKey pick_keys[] = {
+    {0, VK_RETURN},        {0, VK_SPACE},      {0, VK_ESCAPE},       {0, VK_LEFT},
+    {0, VK_RIGHT},         {0, VK_UP},         {0, VK_DOWN},         {MOD_SHIFT, VK_LEFT},
+    {MOD_SHIFT, VK_RIGHT}, {MOD_SHIFT, VK_UP}, {MOD_SHIFT, VK_DOWN},
+};
 
 BOOL CALLBACK cover_monitor(HMONITOR, HDC, LPRECT area, LPARAM) {
     const HWND window =
@@ -134,6 +150,11 @@ PickInputStart begin_pick_input(std::string& why) {
     }
     SetForegroundWindow(windows.front());
     SetFocus(windows.front());
+    // A key another program has taken for itself still reaches the pick's
+    // window while it has the keyboard.
+    for (int id = 0; id < static_cast<int>(std::size(pick_keys)); ++id) {
+        RegisterHotKey(windows.front(), id + 1, pick_keys[id].modifiers, pick_keys[id].key);
+    }
     return PICK_INPUT_TAKEN;
 }
 
@@ -142,6 +163,10 @@ PickAnswer pick_answer() {
 }
 
 void end_pick_input() {
+    if (!windows.empty()) {
+        for (int id = 0; id < static_cast<int>(std::size(pick_keys)); ++id)
+            UnregisterHotKey(windows.front(), id + 1);
+    }
     for (const HWND window : windows)
         DestroyWindow(window);
     windows.clear();
