@@ -4,12 +4,12 @@
 
 #include "app/command_line.h"
 #include "app/pick_command.h"
-#include "ui/pick_input.h"
+#include "ui/console.h"
 
 // With no arguments Tintora opens its window; --pick takes one pixel for a
 // hotkey or a script (tintora --help).
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = command_arguments(argc, argv);
     if (!arguments.empty()) connect_standard_streams();
     std::string why;
     const auto line = read_command_line(arguments, why);

@@ -25,8 +25,3 @@ PickAnswer pick_answer();
 
 // Gives the pointer and the keyboard back.
 void end_pick_input();
-
-// Makes standard output and error reach the console or the pipe that the
-// command was started from, where the toolkit's programs have none of their
-// own (a Windows program of the GUI subsystem).
-void connect_standard_streams();

@@ -365,6 +365,10 @@ TEST_P(WindowsPickE2E, PrintsThroughAPipeCancelsAndCopies) {
     const PickResult taken = pick(session, {"--pick", "--format", "rgb"}, "click 1");
     EXPECT_EQ(taken.code, 0) << taken;
     EXPECT_EQ(taken.out, "rgb(26, 43, 60)\n") << taken;
+    // Arguments come from Windows' own command line, in UTF-16.
+    const PickResult templated = pick(session, {"-p", "-f", "ü {r}-{gg}"}, "key space");
+    EXPECT_EQ(templated.code, 0) << templated;
+    EXPECT_EQ(templated.out, "ü 26-2b\n") << templated;
     const PickResult cancelled = pick(session, {"--pick"}, "key Escape");
     EXPECT_EQ(cancelled.code, 1) << cancelled;
     EXPECT_EQ(cancelled.out, "") << cancelled;

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "ui/pick_input.h"
+#include "ui/console.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/startup_messages.h"
 
@@ -81,6 +81,10 @@ void start_toolkit() {
     hold_startup_messages(platform_chosen ? std::string() : display_failure());
     toolkit = new QApplication(toolkit_argc, toolkit_argv);
     release_startup_messages();
+}
+
+std::vector<std::string> command_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 // A Linux program has its standard streams wherever it was started from.

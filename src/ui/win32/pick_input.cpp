@@ -178,14 +178,3 @@ void end_pick_input() {
     snapshot = nullptr;
     snapshot_bitmap = nullptr;
 }
-
-void connect_standard_streams() {
-    // A program of the GUI subsystem gets the handles of a pipe or a file it
-    // is started with, but no console: where it has none, it writes to the
-    // console of whoever started it, if any.
-    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out && out != INVALID_HANDLE_VALUE) return;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    std::freopen("CONOUT$", "w", stdout);
-    std::freopen("CONOUT$", "w", stderr);
-}
