@@ -57,6 +57,9 @@ PickEnd run_passes() {
     if (line.copy) prepare_clipboard();
     if (const auto refused = screen_reader_refused()) fail(*refused);
     start_toolkit();
+    // A reader whose frames come on a descriptor is read as they arrive, as
+    // in the window.
+    screen_descriptor_watch = watch_descriptor;
     acquire_screen_dc(true);
     if (!screen_dc) fail("cannot read the screen of this desktop");
     std::string why;
