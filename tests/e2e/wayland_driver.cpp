@@ -12,18 +12,26 @@ using namespace std::chrono_literals;
 WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env)
     : session_(session), process_(session.launch({TINTORA_BINARY}, std::move(env))) {
     // The swatch starts black: its top edge tells where the menu bar ends.
+    // A busy machine can show a first frame laid out without the menu bar,
+    // so the height is taken once two looks agree.
+    std::optional<double> seen;
     const bool shown = eventually(
         [&] {
-            const Picture window = session_.capture(0, 0, 200, 200);
-            const double scale = session_.output(0).scale;
-            const int column = static_cast<int>(std::lround(90 * scale));
-            const auto bar = menu_bar_from_swatch([&](int y) { return window.at(column, y); },
-                                                  window.height, scale);
-            if (bar) menu_bar_ = *bar;
-            return bar.has_value();
+            const auto bar = measure_menu_bar();
+            const bool settled = bar && bar == seen;
+            seen = bar;
+            return settled;
         },
         60s);
     if (!shown) throw std::runtime_error("the Tintora window did not appear within 60 s");
+    menu_bar_ = *seen;
+}
+
+std::optional<double> WaylandTintora::measure_menu_bar() const {
+    const Picture window = session_.capture(0, 0, 200, 200);
+    const double scale = session_.output(0).scale;
+    const int column = static_cast<int>(std::lround(90 * scale));
+    return menu_bar_from_swatch([&](int y) { return window.at(column, y); }, window.height, scale);
 }
 
 void WaylandTintora::click(const double (&place)[2]) {
@@ -54,6 +62,11 @@ std::string WaylandTintora::copy_field(const double (&place)[2]) {
 ::testing::AssertionResult WaylandTintora::start_picking() {
     const Rgb before = swatch();
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // A press that was lost may have gone where the button was before
+        // the window's layout settled.
+        if (attempt > 0) {
+            if (const auto bar = measure_menu_bar()) menu_bar_ = *bar;
+        }
         click(spot::pick_button);
         if (eventually([&] { return swatch() != before; }, 30s)) {
             return ::testing::AssertionSuccess();
@@ -122,6 +135,10 @@ std::vector<PatternLayout> pattern_layouts() {
         // Where only a box whose edges are multiples of 4 logical pixels
         // falls on whole pixels.
         PatternLayout{"scale1_75", {{1400, 1050, 1.75}}, 0},
+        // A size that the scale does not divide: the compositor rounds the
+        // logical size it tells, so the scale is found from both sizes, and
+        // the last column lies in a logical pixel of its own.
+        PatternLayout{"scale1_5_uneven", {{1280, 720, 1.5}}, 0},
     };
 }
 

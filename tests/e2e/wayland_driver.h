@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ class WaylandTintora {
     Process& process() { return process_; }
 
   private:
+    // The menu bar's height, from where the swatch's top edge is now.
+    std::optional<double> measure_menu_bar() const;
+
     WaylandSession& session_;
     Process process_;
     double menu_bar_ = 0;
