@@ -38,14 +38,19 @@ void start_application() {
 
 int pass_wait_ms() {
     if (!picking_active) return 100;
-    // While picking, passes keep pace with the display, so the swatch
-    // follows the pointer as smoothly as the screen can show it: each wait
-    // ends on the next boundary of a grid of frames.
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point origin = Clock::now();
     const double rate = display_refresh_rate();
     const std::chrono::microseconds frame(
         rate < 1.0 ? 16667 : std::clamp(static_cast<int>(1e6 / rate), 1000, 100000));
+    // A reader told of every change ends the wait itself when one comes;
+    // otherwise the wait is the idle one.
+    if (screen_tells_changes(screen_dc)) {
+        return screen_wait_ms(screen_dc, 100, static_cast<double>(frame.count()) / 1000.0);
+    }
+    // Otherwise passes keep pace with the display, so the swatch follows
+    // the pointer as smoothly as the screen can show it: each wait ends on
+    // the next boundary of a grid of frames.
     const auto into_frame =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - origin) % frame;
     return static_cast<int>(

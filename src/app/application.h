@@ -15,8 +15,10 @@ void start_application();
 // the event that the pass handed out.
 Event run_pass(int wait_ms);
 
-// The wait of one pass: the display's frame interval while picking, so the
-// swatch follows the cursor smoothly, and otherwise 100 ms.
+// The wait of one pass: 100 ms, and while picking the display's frame
+// interval, so the swatch follows the cursor smoothly; or, where the screen
+// reader is told of every change, 100 ms while nothing changes and at most
+// a frame after a change.
 int pass_wait_ms();
 
 // Releases the screen, the window and the toolkit, in that order.

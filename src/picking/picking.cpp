@@ -48,6 +48,7 @@ std::optional<std::uint32_t> read_sample(ScreenPoint pointer) {
     // that what lay beneath it has been drawn again.
     if (loupe().in_the_way(pointer)) {
         loupe().move(pointer);
+        screen_read_later(screen_dc);
         return std::nullopt;
     }
     PixelBlock block;
@@ -62,6 +63,13 @@ std::optional<std::uint32_t> read_sample(ScreenPoint pointer) {
 }
 
 void take_sample() {
+    // Nothing has changed since the last read, which a reader told of every
+    // change knows: the sample stands, and reading again would cost the
+    // display server work for nothing.
+    if (!screen_changed(screen_dc)) {
+        refresh_preview();
+        return;
+    }
     sample_is_current = false;
     const auto cursor = screen_cursor(screen_dc);
     if (!cursor) return;

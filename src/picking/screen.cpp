@@ -118,6 +118,25 @@ void screen_end_picking(ScreenDc* screen) {
     if (screen && screen->backend->end_picking) screen->backend->end_picking(screen->state);
 }
 
+bool screen_tells_changes(ScreenDc* screen) {
+    return screen && screen->backend->changes.tells &&
+           screen->backend->changes.tells(screen->state);
+}
+
+int screen_wait_ms(ScreenDc* screen, int idle_ms, double frame_ms) {
+    return screen_tells_changes(screen)
+               ? screen->backend->changes.wait_ms(screen->state, idle_ms, frame_ms)
+               : idle_ms;
+}
+
+bool screen_changed(ScreenDc* screen) {
+    return !screen_tells_changes(screen) || screen->backend->changes.changed(screen->state);
+}
+
+void screen_read_later(ScreenDc* screen) {
+    if (screen_tells_changes(screen)) screen->backend->changes.read_later(screen->state);
+}
+
 ScreenRequest screen_request(ScreenDc* screen) {
     if (!screen || !screen->backend->request) return SCREEN_GO_ON;
     return screen->backend->request(screen->state);

@@ -64,6 +64,21 @@ void screen_hide_loupe(ScreenDc* screen);
 void screen_begin_picking(ScreenDc* screen);
 void screen_end_picking(ScreenDc* screen);
 
+// Readers told of what can change a sample (the pointer's motion, a change
+// of the screen around it) wake the main loop's wait through their
+// descriptor while picking, and are read only after a change: a resting
+// pointer over a still screen costs no read at all.
+bool screen_tells_changes(ScreenDc* screen);
+// For such a reader, how long a pass may wait: `idle_ms` while nothing
+// changed, else until a frame (`frame_ms`) has passed since the last read,
+// so that a burst of motion costs no more than a read a frame.
+int screen_wait_ms(ScreenDc* screen, int idle_ms, double frame_ms);
+// For such a reader, whether a read now could differ from the last one.
+bool screen_changed(ScreenDc* screen);
+// For such a reader: the pass read nothing, and the next read waits a frame
+// as after a read (for what lay beneath the loupe to be drawn again).
+void screen_read_later(ScreenDc* screen);
+
 // What the screen asks of picking, checked after each sample.
 enum ScreenRequest {
     SCREEN_GO_ON,  // keep sampling

@@ -26,6 +26,13 @@ struct ScreenBackend {
     ScreenRequest (*request)(void* state) = nullptr;
     // Optional: the overlay takes a single pick's keys too (screen.h).
     void (*single_pick)(void* state) = nullptr;
+    // Optional: a reader told of what can change a sample (screen.h).
+    struct Changes {
+        bool (*tells)(void* state);
+        int (*wait_ms)(void* state, int idle_ms, double frame_ms);
+        bool (*changed)(void* state);
+        void (*read_later)(void* state);
+    } changes = {};
     // Optional: the loupe on the reader's own overlay, where no window of
     // the toolkit's can stand at the pointer (toolkit.h's calls, one by one).
     struct OverlayLoupe {

@@ -11,6 +11,7 @@
 
 #include "picking/root_format.h"
 #include "picking/screen_backend.h"
+#include "picking/xcb_changes.h"
 
 struct XcbScreen {
     xcb_connection_t* connection = nullptr;
@@ -20,6 +21,10 @@ struct XcbScreen {
     // window that no screen covers hold no picture: reads there are refused.
     bool joined_screens = false;
     std::vector<xcb_xinerama_screen_info_t> heads;
+    // While picking, where the server tells of changes, the reader is read
+    // only after one.
+    XcbChanges changes;
+    bool tells_changes = false;
 };
 
 namespace {
@@ -88,6 +93,9 @@ void* open_screen() {
 
 void close_screen(void* state) {
     auto* screen = static_cast<XcbScreen*>(state);
+    if (screen->tells_changes && screen_descriptor_watch) {
+        screen_descriptor_watch(-1, nullptr, nullptr);
+    }
     xcb_disconnect(screen->connection);
     delete screen;
 }
@@ -102,8 +110,7 @@ std::optional<ScreenPoint> read_cursor(void* state) {
     return ScreenPoint{reply->root_x, reply->root_y};
 }
 
-std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
-    auto* screen = static_cast<XcbScreen*>(state);
+std::optional<std::uint32_t> read_one_pixel(XcbScreen* screen, int x, int y) {
     if (x < -32768 || x > 32767 || y < -32768 || y > 32767) return std::nullopt;
     if (screen->joined_screens && !on_a_head(*screen, x, y)) {
         // A screen may have been added since the layout was last read.
@@ -121,6 +128,19 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
         return std::nullopt;
     }
     return packed_pixel(screen->format, xcb_get_image_data(reply.get()));
+}
+
+std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    const auto pixel = read_one_pixel(screen, x, y);
+    // A pixel that could not be read is tried again a frame later, as
+    // before anything told of changes.
+    if (pixel) {
+        note_read(screen->changes, x, y);
+    } else {
+        put_off_read(screen->changes);
+    }
+    return pixel;
 }
 
 // The loupe's pixels in one request: the part of the block that lies on
@@ -159,7 +179,49 @@ bool read_block(void* state, int x, int y, PixelBlock& block) {
                 packed_pixel(screen->format, pixel);
         }
     }
+    note_read(screen->changes, x, y);
     return true;
+}
+
+bool on_readable(void* state) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    return take_change_events(screen->connection, screen->changes);
+}
+
+void begin_picking(void* state) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    // Without a loop to wake, changes would go unread: read once a frame.
+    screen->tells_changes =
+        screen_descriptor_watch && watch_changes(screen->connection, screen->root, screen->changes);
+    if (screen->tells_changes) {
+        screen_descriptor_watch(xcb_get_file_descriptor(screen->connection), on_readable, screen);
+    }
+}
+
+void end_picking(void* state) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    if (!screen->tells_changes) return;
+    screen_descriptor_watch(-1, nullptr, nullptr);
+    stop_watching_changes(screen->connection, screen->root, screen->changes);
+    screen->tells_changes = false;
+}
+
+bool tells_changes(void* state) {
+    return static_cast<XcbScreen*>(state)->tells_changes;
+}
+
+int wait_ms(void* state, int idle_ms, double frame_ms) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    return wait_for_change_ms(screen->connection, screen->changes, idle_ms, frame_ms);
+}
+
+bool changed(void* state) {
+    auto* screen = static_cast<XcbScreen*>(state);
+    return changed_since_read(screen->connection, screen->root, screen->changes);
+}
+
+void read_later(void* state) {
+    put_off_read(static_cast<XcbScreen*>(state)->changes);
 }
 
 }  // namespace
@@ -172,4 +234,7 @@ const ScreenBackend xcb_screen_backend = {
     .cursor = read_cursor,
     .pixel = read_pixel,
     .block = read_block,
+    .begin_picking = begin_picking,
+    .end_picking = end_picking,
+    .changes = {tells_changes, wait_ms, changed, read_later},
 };

@@ -386,8 +386,10 @@ TEST_P(LoupeComposited, QuickSweepsSampleOnlyPixelsOfThePath) {
             const Rgb pixel = before.at(x, y);
             path.insert({pixel.red, pixel.green, pixel.blue});
             if (i == 0) continue;
-            argv.insert(argv.end(),
-                        {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.008"});
+            // Relative motion through XTEST, as a mouse makes it: the X
+            // server tells of it as motion, where it tells of no warp.
+            argv.insert(argv.end(), {"mousemove_relative", "--", std::to_string(sweep.dx),
+                                     std::to_string(sweep.dy), "sleep", "0.008"});
         }
         Process hand = session.launch(argv);
         std::set<std::tuple<int, int, int>> samples;

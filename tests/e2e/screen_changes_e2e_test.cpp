@@ -1,0 +1,148 @@
+// While picking on X11, the screen is read when something can have changed
+// the sample, and then at once: a window repainting under a resting pointer
+// is followed colour by colour, and a resting pointer over a still screen,
+// or a change away from it, costs no read at all. Reads are counted by the X
+// server itself (RECORD), bare and under a compositing manager.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "e2e/tintora_driver.h"
+#include "support/x_record.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A plain window of one colour, drawn by the X server from its background:
+// each repaint is one cleared area, as a playing video's is one put image.
+class Painter {
+  public:
+    Painter(const XSession& session, int x, int y, int side) : session_(session) {
+        xcb_connection_t* connection = session.connection();
+        window_ = xcb_generate_id(connection);
+        const std::uint32_t values[] = {0, 1};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, session.root(),
+                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection, window_);
+        xcb_flush(connection);
+    }
+    ~Painter() {
+        xcb_destroy_window(session_.connection(), window_);
+        xcb_flush(session_.connection());
+    }
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // The screen is 24 bits deep, red in the high byte.
+    void paint(Rgb color) const {
+        xcb_connection_t* connection = session_.connection();
+        const std::uint32_t pixel = std::uint32_t(color.red) << 16 |
+                                    std::uint32_t(color.green) << 8 | std::uint32_t(color.blue);
+        xcb_change_window_attributes(connection, window_, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(connection, 0, window_, 0, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
+  private:
+    const XSession& session_;
+    xcb_window_t window_ = 0;
+};
+
+// The n-th colour of a run where each differs from the one before, and none
+// is grey, black or white.
+Rgb nth_colour(int n) {
+    return {static_cast<std::uint8_t>(40 + n * 5), static_cast<std::uint8_t>(200 - n * 3),
+            static_cast<std::uint8_t>(90 + (n * 7) % 60)};
+}
+
+std::uint32_t own_base(const XSession& session) {
+    return xcb_get_setup(session.connection())->resource_id_base;
+}
+
+struct Desktop {
+    const char* name;
+    std::vector<std::string> compositor;
+};
+
+std::ostream& operator<<(std::ostream& out, const Desktop& desktop) {
+    return out << desktop.name;
+}
+
+class ScreenChanges : public ::testing::TestWithParam<Desktop> {
+  protected:
+    XSession session{{{"1024x768x24"}, false, true, {}, GetParam().compositor}};
+};
+
+TEST_P(ScreenChanges, AWindowRepaintingUnderARestingPointerIsFollowed) {
+    Tintora app(session);
+    Painter painter(session, 600, 400, 120);
+    painter.paint(nth_colour(0));
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    session.xdotool("mousemove 660 460");
+    ASSERT_TRUE(app.swatch_becomes(nth_colour(0)));
+    // The pointer rests: only the window's repaints can bring a new sample.
+    for (int n = 1; n <= 40; ++n) {
+        painter.paint(nth_colour(n));
+        ASSERT_TRUE(app.swatch_becomes(nth_colour(n))) << "repaint " << n;
+    }
+}
+
+TEST_P(ScreenChanges, NothingIsReadWhileNothingChangesUnderThePointer) {
+    Tintora app(session);
+    Painter under(session, 600, 400, 120);
+    Painter elsewhere(session, 100, 500, 120);
+    under.paint(nth_colour(0));
+    elsewhere.paint(nth_colour(1));
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    session.xdotool("mousemove 660 460");
+    ASSERT_TRUE(app.swatch_becomes(nth_colour(0)));
+    RequestCounter reads(session.display(), get_image_opcode, own_base(session));
+    ASSERT_TRUE(reads.recording()) << "the X server records no requests";
+    // A compositor draws the loupe's last move a frame or two later, which
+    // may be read once more; then the reads stop.
+    ASSERT_TRUE(waited_for("the reads to stop for a quarter of a second", [&] {
+        reads.take();
+        std::this_thread::sleep_for(250ms);
+        return reads.count() == 0;
+    }));
+
+    // The pointer resting over a still screen, for several of the main
+    // loop's idle ticks. (The swatch is read from the screen by this test's
+    // own connection, which is not counted.)
+    const auto rest_until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < rest_until) {
+        EXPECT_EQ(app.swatch(), nth_colour(0));
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(reads.take(), 0) << "reads while resting over a still screen";
+
+    // A window away from the pointer repainting at 60 Hz.
+    auto next = std::chrono::steady_clock::now();
+    for (int n = 0; n < 60; ++n) {
+        elsewhere.paint(nth_colour(n % 2 + 1));
+        next += 16ms;
+        std::this_thread::sleep_until(next);
+    }
+    EXPECT_TRUE(app.swatch_becomes(nth_colour(0)));
+    EXPECT_EQ(reads.take(), 0) << "reads while only a window away from the pointer changed";
+
+    // The same under the pointer: read, and the swatch follows.
+    under.paint(nth_colour(2));
+    EXPECT_TRUE(app.swatch_becomes(nth_colour(2)));
+    EXPECT_TRUE(
+        waited_for("the change under the pointer to be read", [&] { return reads.count() > 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ScreenChanges,
+    ::testing::Values(Desktop{"bare", {}},
+                      Desktop{"picom", {"picom", "--backend", "xrender", "--config", "/dev/null"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
