@@ -17,6 +17,14 @@ inline double cpu_seconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Times this process (every thread of it) went to sleep and was woken:
+// voluntary context switches.
+inline long wake_ups() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
 // CPU seconds another process has used, from /proc.
 inline double process_cpu_seconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -104,8 +104,11 @@ void measure(double scale) {
     // Not picking: the loop's idle passes.
     run_for(std::chrono::milliseconds(1000));
     double cpu = cpu_seconds();
+    long woken = wake_ups();
+    passes = 0;
     run_for(std::chrono::milliseconds(5000));
-    std::printf("  not picking: Tintora %.2f %% of a core\n", (cpu_seconds() - cpu) / 5 * 100);
+    std::printf("  not picking: Tintora %.2f %% of a core, %.1f passes/s, %.1f wake-ups/s\n",
+                (cpu_seconds() - cpu) / 5 * 100, passes / 5.0, double(wake_ups() - woken) / 5);
 
     // The share dialog, accepted once: the first monitor, then Share, each
     // clicked once the dialog has settled, the loop running meanwhile.
@@ -186,12 +189,17 @@ void measure(double scale) {
     run_for(std::chrono::milliseconds(1000));
     const screencast::Counts resting = screencast_counts();
     cpu = cpu_seconds();
+    woken = wake_ups();
+    passes = 0;
     const double shell_resting = process_cpu_seconds(shell);
     run_for(std::chrono::milliseconds(5000));
-    std::printf("  pointer resting: %.1f buffers/s, Tintora %.2f %% of a core, the shell %.1f %%\n",
-                double(screencast_counts().buffers - resting.buffers) / 5,
-                (cpu_seconds() - cpu) / 5 * 100,
-                (process_cpu_seconds(shell) - shell_resting) / 5 * 100);
+    std::printf(
+        "  pointer resting: %.1f buffers/s, %.1f samples/s, %.1f passes/s, Tintora %.2f %% of a "
+        "core and %.1f wake-ups/s, the shell %.1f %%\n",
+        double(screencast_counts().buffers - resting.buffers) / 5,
+        double(screencast_counts().used - resting.used) / 5, passes / 5.0,
+        (cpu_seconds() - cpu) / 5 * 100, double(wake_ups() - woken) / 5,
+        (process_cpu_seconds(shell) - shell_resting) / 5 * 100);
 
     // The shell's cost of the cast itself: the same motion without a stream.
     stop_picking();

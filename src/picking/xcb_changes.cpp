@@ -1,5 +1,6 @@
 #include "picking/xcb_changes.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -12,8 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double since_read_ms(const XcbChanges& changes) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - changes.last_read).count();
+double now_ms() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
 // Whether a damaged rectangle meets what the last read covered, with a
@@ -93,11 +94,11 @@ bool take_change_events(xcb_connection_t* connection, XcbChanges& changes) {
 
 int wait_for_change_ms(xcb_connection_t* connection, XcbChanges& changes, int idle_ms,
                        double frame_ms) {
-    changes.frame_ms = frame_ms;
+    changes.pacer.frame_ms = frame_ms;
     take_change_events(connection, changes);
     changes.holding = false;
     if (!changes.pending) return idle_ms;
-    const double left = frame_ms - since_read_ms(changes);
+    const double left = pacer_wait_ms(changes.pacer, now_ms());
     if (left <= 0) return 0;
     changes.holding = true;
     return static_cast<int>(std::ceil(left));
@@ -115,19 +116,19 @@ bool changed_since_read(xcb_connection_t* connection, xcb_window_t root, XcbChan
             pointer && (pointer->root_x != changes.read_x || pointer->root_y != changes.read_y);
         std::free(pointer);
     }
-    // Within a frame of the last read the change waits: the pass's wait
-    // ends when the frame has passed.
-    return changes.pending && since_read_ms(changes) >= changes.frame_ms;
+    // In a burst the change waits: the pass's wait ends when the pacer
+    // lets it be read.
+    return changes.pending && pacer_wait_ms(changes.pacer, now_ms()) <= 0;
 }
 
 void note_read(XcbChanges& changes, int x, int y) {
     changes.pending = false;
     changes.read_x = x;
     changes.read_y = y;
-    changes.last_read = Clock::now();
+    pacer_spend(changes.pacer, now_ms());
 }
 
 void put_off_read(XcbChanges& changes) {
     changes.pending = true;
-    changes.last_read = Clock::now();
+    pacer_hold(changes.pacer, now_ms());
 }

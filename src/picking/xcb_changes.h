@@ -6,10 +6,11 @@
 // server offers either extension not, the reader is read once a frame.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 
 #include <xcb/xcb.h>
+
+#include "picking/read_pacer.h"
 
 struct XcbChanges {
     bool watching = false;
@@ -19,10 +20,9 @@ struct XcbChanges {
     // A change seen since the last read, and the area that read covered.
     bool pending = true;
     int read_x = 0, read_y = 0;
-    std::chrono::steady_clock::time_point last_read{};
-    // While the pass waits out a frame after a read, a change does not end
-    // the wait: a burst of motion costs no more than a read a frame.
-    double frame_ms = 1000.0 / 60;
+    // While the pass waits for the pacer, a change does not end the wait:
+    // a burst of motion costs no more than a read a frame.
+    ReadPacer pacer;
     bool holding = false;
 };
 
@@ -35,13 +35,13 @@ void stop_watching_changes(xcb_connection_t* connection, xcb_window_t root, XcbC
 // xcb); true when a change waits to be read and may end the wait now.
 bool take_change_events(xcb_connection_t* connection, XcbChanges& changes);
 
-// How long the pass may wait: `idle_ms` while nothing changed, else until a
-// frame has passed since the last read.
+// How long the pass may wait: `idle_ms` while nothing changed, else until
+// the pacer lets the change be read (at once, unless in a burst).
 int wait_for_change_ms(xcb_connection_t* connection, XcbChanges& changes, int idle_ms,
                        double frame_ms);
 
-// Whether a read now could differ from the last, and a frame has passed
-// since it: a change came, or the pointer stands elsewhere (a warp tells
+// Whether a read now could differ from the last, and the pacer lets it be
+// made: a change came, or the pointer stands elsewhere (a warp tells
 // nothing).
 bool changed_since_read(xcb_connection_t* connection, xcb_window_t root, XcbChanges& changes);
 

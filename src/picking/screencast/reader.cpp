@@ -40,6 +40,7 @@ std::optional<ScreenPoint> read_cursor(void* state) {
     auto& cast = *static_cast<Screencast*>(state);
     if (cast.phase == Phase::one_shot) return portal_screen_backend.cursor(cast.one_shot);
     pump(cast);
+    cast.sampled_buffer = cast.newest_buffer;
     cast.sampled.reset();
     if (cast.phase != Phase::streaming) return std::nullopt;
     const auto index = pointer_monitor(cast.views);
@@ -79,6 +80,28 @@ void end_picking(void* state) {
     end_cast(*static_cast<Screencast*>(state));
 }
 
+// While streaming, every change that can differ a sample (the pointer's
+// place, a monitor's picture) comes as a buffer, which wakes the pass
+// through PipeWire's descriptor: a pass without one reads nothing, and the
+// compositor sends no more than a buffer a frame.
+bool tells_changes(void* state) {
+    return static_cast<Screencast*>(state)->phase == Phase::streaming;
+}
+
+bool changed(void* state) {
+    auto& cast = *static_cast<Screencast*>(state);
+    pump(cast);
+    return cast.newest_buffer != cast.sampled_buffer;
+}
+
+int wait_ms(void* state, int idle_ms, double) {
+    return changed(state) ? 0 : idle_ms;
+}
+
+void read_later(void* state) {
+    static_cast<Screencast*>(state)->sampled_buffer = 0;
+}
+
 ScreenRequest pending_request(void* state) {
     auto& cast = *static_cast<Screencast*>(state);
     if (cast.phase == Phase::one_shot) return portal_screen_backend.request(cast.one_shot);
@@ -103,4 +126,6 @@ const ScreenBackend screencast_screen_backend = {
     .begin_picking = screencast::begin_picking,
     .end_picking = screencast::end_picking,
     .request = screencast::pending_request,
+    .changes = {screencast::tells_changes, screencast::wait_ms, screencast::changed,
+                screencast::read_later},
 };

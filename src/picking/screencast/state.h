@@ -77,6 +77,7 @@ struct Screencast {
     std::optional<std::size_t> sampled;  // the monitor the last cursor read was on
     bool fresh = false;                  // a buffer came since the wait last looked
     std::uint64_t newest_buffer = 0;     // the serial of the newest buffer
+    std::uint64_t sampled_buffer = 0;    // the newest when the last sample began
     std::uint64_t last_used = 0;
     Counts counts;
 
