@@ -24,6 +24,8 @@
 #ifdef ON_WAYLAND
 #include "support/wayland_session.h"
 #else
+#include <xcb/xtest.h>
+
 #include "support/x_session.h"
 #endif
 #include "ui/controls.h"
@@ -73,41 +75,48 @@ int main(int argc, char** argv) {
 #else
     const pid_t server = session.server_pid();
     const char* server_name = "the X server";
+    // Motion through XTEST, which the X server tells of as a mouse's.
     const auto move_to = [&](int x) {
-        xcb_warp_pointer(session.connection(), XCB_NONE, session.root(), 0, 0, 0, 0,
-                         static_cast<std::int16_t>(100 + x), 80);
+        xcb_test_fake_input(session.connection(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME,
+                            session.root(), static_cast<std::int16_t>(100 + x), 80, 0);
         xcb_flush(session.connection());
     };
 #endif
     // Five seconds of passes, with the pointer resting or moving.
     const auto measure = [&](const char* pointer, bool moving) {
         const double cpu_before = cpu_seconds();
+        const long woken = wake_ups();
+        const std::uint64_t reads = screen_reads;
         const double server_before = process_cpu_seconds(server);
         const auto start = Clock::now();
-        int samples = 0;
+        int samples = 0;  // passes: each may take a sample
         std::vector<double> periods;
         auto previous = start;
         while (Clock::now() - start < std::chrono::seconds(5)) {
             if (moving) move_to(samples % 40 < 20 ? samples % 20 : 20 - samples % 20);
             run_pass(pass_wait_ms());
-            ++samples;  // every pass takes one sample while picking
+            ++samples;
             const auto now = Clock::now();
             periods.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
             previous = now;
         }
         std::sort(periods.begin(), periods.end());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("%s reader, pointer %s: pass period median %.2f ms, p90 %.2f ms, max %.2f ms\n",
+        std::printf("%s reader, %s: pass period median %.2f ms, p90 %.2f ms, max %.2f ms\n",
                     SCREEN_NAME, pointer, periods[periods.size() / 2],
                     periods[periods.size() * 9 / 10], periods.back());
         std::printf(
-            "%s reader, pointer %s: %.1f samples/s while picking, CPU %.2f %% of one core; "
-            "%s meanwhile %.2f %%\n",
-            SCREEN_NAME, pointer, samples / seconds, 100.0 * (cpu_seconds() - cpu_before) / seconds,
+            "%s reader, %s: %.1f passes/s and %.1f screen reads/s, CPU "
+            "%.2f %% of one core and %.1f wake-ups/s; %s meanwhile %.2f %%\n",
+            SCREEN_NAME, pointer, samples / seconds, double(screen_reads - reads) / seconds,
+            100.0 * (cpu_seconds() - cpu_before) / seconds, double(wake_ups() - woken) / seconds,
             server_name, 100.0 * (process_cpu_seconds(server) - server_before) / seconds);
     };
-    measure("resting", false);
-    measure("moving", true);
+    measure("pointer resting", false);
+    measure("pointer moving", true);
+    stop_picking();
+    measure("not picking", false);
+    start_picking();
 
     std::vector<double> micros;
     for (int i = 0; i < 2000; ++i) {

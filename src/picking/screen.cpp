@@ -79,13 +79,17 @@ std::optional<ScreenPoint> screen_cursor(ScreenDc* screen) {
     return screen->backend->cursor(screen->state);
 }
 
+std::uint64_t screen_reads = 0;
+
 std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y) {
     if (!screen) return std::nullopt;
+    ++screen_reads;
     return screen->backend->pixel(screen->state, x, y);
 }
 
 bool screen_block(ScreenDc* screen, int x, int y, PixelBlock& block) {
     if (!screen || !screen->backend->block) return false;
+    ++screen_reads;
     return screen->backend->block(screen->state, x, y, block);
 }
 

@@ -50,6 +50,10 @@ std::optional<std::uint32_t> screen_pixel(ScreenDc* screen, int x, int y);
 struct PixelBlock;
 bool screen_block(ScreenDc* screen, int x, int y, PixelBlock& block);
 
+// How many reads (of a pixel or a block) were asked of the readers, for the
+// benchmarks.
+extern std::uint64_t screen_reads;
+
 // Where the reader shows the loupe on an overlay of its own (a Wayland
 // desktop lets no program's window stand at the pointer), these show it;
 // elsewhere the toolkit's window does.

@@ -9,8 +9,18 @@
 
 using namespace std::chrono_literals;
 
-WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env)
-    : session_(session), process_(session.launch({TINTORA_BINARY}, std::move(env))) {
+namespace {
+
+std::vector<std::string> command(WaylandSession& session, const std::string& log) {
+    if (log.empty()) return {TINTORA_BINARY};
+    return {"/usr/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", session.installed(TINTORA_BINARY), log};
+}
+
+}  // namespace
+
+WaylandTintora::WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env,
+                               const std::string& log)
+    : session_(session), process_(session.launch(command(session, log), std::move(env))) {
     // The swatch starts black: its top edge tells where the menu bar ends.
     // A busy machine can show a first frame laid out without the menu bar,
     // so the height is taken once two looks agree.

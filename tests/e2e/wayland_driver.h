@@ -16,7 +16,9 @@
 // The window is placed at the desktop's top-left corner by the session.
 class WaylandTintora {
   public:
-    explicit WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env = {});
+    // With `log`, what the program writes to standard error goes there.
+    explicit WaylandTintora(WaylandSession& session, std::map<std::string, std::string> env = {},
+                            const std::string& log = "");
 
     void click(const double (&place)[2]);
     Rgb swatch() const;

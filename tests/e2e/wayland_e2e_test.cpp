@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "e2e/wayland_driver.h"
 
@@ -50,6 +53,68 @@ TEST(WaylandE2E, PickingSamplesUnderAPointerThatHasNotMoved) {
     EXPECT_TRUE(waited_for("the swatch to show the button under the resting pointer",
                            [&] { return app.swatch() == button; }));
     EXPECT_TRUE(app.process().running());
+}
+
+// The screen copies the program asked for, from its protocol log: plain
+// copies are reads; the watch's copies are made "with damage".
+int reads_in(const std::string& log) {
+    std::ifstream lines(log);
+    std::string line;
+    int reads = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("-> zwlr_screencopy_frame_v1@") != std::string::npos &&
+            line.find(".copy(") != std::string::npos) {
+            ++reads;
+        }
+    }
+    return reads;
+}
+
+// While the pointer rests, the screen is read only when the output changes
+// under it: a change of the background there is followed, the window moving
+// far from it reads nothing, and neither does rest.
+TEST(WaylandE2E, OnlyAChangeUnderTheRestingPointerIsRead) {
+    WaylandSession session;
+    const std::string log = session.environment().at("XDG_RUNTIME_DIR") + "/tintora.log";
+    WaylandTintora app(session, {{"WAYLAND_DEBUG", "client"}}, log);
+    ASSERT_TRUE(pick_background(session, app));
+    int reads = reads_in(log);
+    // The loupe's last move is drawn a frame or two later; then the reads
+    // stop.
+    ASSERT_TRUE(waited_for("the reads to stop for a quarter of a second", [&] {
+        const int before = reads_in(log);
+        std::this_thread::sleep_for(250ms);
+        reads = reads_in(log);
+        return reads == before;
+    }));
+    const auto rest_until = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < rest_until) {
+        EXPECT_EQ(app.swatch(), background);
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(reads_in(log), reads) << "reads while resting over a still output";
+
+    // The window, at the top left of the output, far from the pointer,
+    // moved to and fro: what it covered and covers is drawn again.
+    const Rgb corner = session.capture(2, 2, 1, 1).at(0, 0);
+    for (int step = 1; step <= 6; ++step) {
+        const int at = step % 2 * 40;
+        session.run("swaymsg '[app_id=tintora] move position " + std::to_string(at) + " " +
+                    std::to_string(at) + "' >/dev/null");
+        EXPECT_TRUE(waited_for("the window to move", [&] {
+            return (session.capture(2, 2, 1, 1).at(0, 0) == corner) == (at == 0);
+        }));
+    }
+    EXPECT_EQ(reads_in(log), reads) << "reads while only the window far from the pointer moved";
+
+    for (const Rgb colour : {Rgb{200, 30, 90}, Rgb{30, 200, 90}, Rgb{90, 30, 200}}) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
+        session.run(std::string("swaymsg 'output * bg ") + hex + " solid_color' >/dev/null");
+        EXPECT_TRUE(waited_for("the swatch to show the new background under the resting pointer",
+                               [&] { return app.swatch() == colour; }));
+    }
+    EXPECT_GT(reads_in(log), reads);
 }
 
 TEST(WaylandE2E, AClickOnTheOverlayStopsAndReachesNoWindow) {

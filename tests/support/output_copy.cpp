@@ -79,8 +79,12 @@ Picture copy_output(const std::string& socket, std::size_t index) {
     wl_registry_add_listener(registry, &registry_listener, &copy);
     wl_display_roundtrip(display);
     if (copy.manager && copy.shm && index < copy.outputs.size()) {
-        static const zwlr_screencopy_frame_v1_listener frame_listener = {on_buffer, on_flags,
-                                                                         on_ready, on_failed};
+        // Bound at version 1: no damage is ever told.
+        static const zwlr_screencopy_frame_v1_listener frame_listener = {.buffer = on_buffer,
+                                                                         .flags = on_flags,
+                                                                         .ready = on_ready,
+                                                                         .failed = on_failed,
+                                                                         .damage = nullptr};
         zwlr_screencopy_frame_v1* frame =
             zwlr_screencopy_manager_v1_capture_output(copy.manager, 0, copy.outputs[index]);
         zwlr_screencopy_frame_v1_add_listener(frame, &frame_listener, &copy);

@@ -253,13 +253,15 @@ std::map<std::string, std::string> WaylandSession::environment() const {
     return env;
 }
 
+std::string WaylandSession::installed(const std::string& program) {
+    const fs::path copy = fs::path(root_) / "bin" / fs::path(program).filename();
+    if (!fs::exists(copy)) fs::copy_file(program, copy);
+    return copy.string();
+}
+
 Process WaylandSession::launch(std::vector<std::string> argv,
                                std::map<std::string, std::string> extra) {
-    if (!argv[0].starts_with("/usr/")) {
-        const fs::path copy = fs::path(root_) / "bin" / fs::path(argv[0]).filename();
-        if (!fs::exists(copy)) fs::copy_file(argv[0], copy);
-        argv[0] = copy.string();
-    }
+    if (!argv[0].starts_with("/usr/")) argv[0] = installed(argv[0]);
     auto env = environment();
     // The sanitizers' suppressions must be readable by the user as well.
     if (const char* lsan = std::getenv("LSAN_OPTIONS")) {

@@ -42,6 +42,8 @@ class WaylandSession {
     // Starts a program on the compositor as the session's user. A program of
     // the build is copied where that user can read it.
     Process launch(std::vector<std::string> argv, std::map<std::string, std::string> extra = {});
+    // Where a program of the build is copied for the session's user to run.
+    std::string installed(const std::string& program);
     std::map<std::string, std::string> environment() const;
     // Runs a command (as the test) against the compositor; its output.
     std::string run(const std::string& command) const;

@@ -67,11 +67,15 @@ void on_capture_failed(void* data, zwlr_screencopy_frame_v1*) {
     static_cast<Capture*>(data)->done = true;
 }
 
+void on_capture_damage(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
+                       std::uint32_t, std::uint32_t) {}
+
 const zwlr_screencopy_frame_v1_listener capture_listener = {
-    on_capture_buffer,
-    on_capture_flags,
-    on_capture_ready,
-    on_capture_failed,
+    .buffer = on_capture_buffer,
+    .flags = on_capture_flags,
+    .ready = on_capture_ready,
+    .failed = on_capture_failed,
+    .damage = on_capture_damage,
 };
 
 // Waits for `capture` to be answered, at most a second. A compositor that
@@ -91,7 +95,8 @@ bool await(WlrScreen& screen, const Capture& capture, bool (*answered)(const Cap
 // The shared memory a copy of `bytes` goes into: the scratch for a region,
 // memory of its own for a whole output.
 std::pair<wl_shm_pool*, const std::uint8_t*> memory_for(WlrScreen& screen, std::size_t bytes) {
-    if (bytes <= scratch_size) return {screen.scratch_pool, screen.scratch};
+    // The second half of the scratch is the watch's (changes.cpp).
+    if (bytes <= scratch_size / 2) return {screen.scratch_pool, screen.scratch};
     WlrScreen::Whole& whole = screen.whole;
     if (whole.size < bytes) {
         forget_whole_copies(screen);

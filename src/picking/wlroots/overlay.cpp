@@ -26,18 +26,22 @@ void on_pointer_enter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_
     screen.pointer_output = output_of_surface(screen, surface);
     screen.pointer_x = wl_fixed_to_double(x);
     screen.pointer_y = wl_fixed_to_double(y);
+    mark_change(screen);
     const int middle = cursor_size / 2;
     wl_pointer_set_cursor(pointer, serial, screen.cursor_surface, middle, middle);
 }
 
 void on_pointer_leave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
-    static_cast<WlrScreen*>(data)->pointer_output = nullptr;
+    auto& screen = *static_cast<WlrScreen*>(data);
+    screen.pointer_output = nullptr;
+    mark_change(screen);
 }
 
 void on_pointer_motion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
     auto& screen = *static_cast<WlrScreen*>(data);
     screen.pointer_x = wl_fixed_to_double(x);
     screen.pointer_y = wl_fixed_to_double(y);
+    mark_change(screen);
 }
 
 void on_pointer_button(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,

@@ -18,8 +18,11 @@
 namespace wlroots {
 namespace {
 
-void on_output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                        std::int32_t, const char*, const char*, std::int32_t) {}
+void on_output_geometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t,
+                        std::int32_t, std::int32_t, const char*, const char*,
+                        std::int32_t transform) {
+    static_cast<Output*>(data)->transform = transform;
+}
 
 void on_output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
                     std::int32_t height, std::int32_t) {
@@ -92,8 +95,10 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
         screen.layer_shell =
             static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 1));
     } else if (kind == zwlr_screencopy_manager_v1_interface.name) {
+        // Version 2 copies on change, which lets picking rest.
         screen.screencopy = static_cast<zwlr_screencopy_manager_v1*>(
-            bind(&zwlr_screencopy_manager_v1_interface, 1));
+            bind(&zwlr_screencopy_manager_v1_interface, 2));
+        screen.screencopy_version = std::min(version, 2u);
     } else if (kind == zwlr_virtual_pointer_manager_v1_interface.name) {
         screen.virtual_pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
             bind(&zwlr_virtual_pointer_manager_v1_interface, 1));
@@ -134,6 +139,10 @@ const wl_registry_listener registry_listener = {on_global, on_global_remove};
 
 void close_screen(void* state) {
     auto* screen = static_cast<WlrScreen*>(state);
+    if (screen->tells_changes && screen_descriptor_watch) {
+        screen_descriptor_watch(-1, nullptr, nullptr);
+    }
+    stop_watching_changes(*screen);
     hide_loupe(*screen);
     for (auto& output : screen->outputs)
         forget_output(*output);
@@ -206,7 +215,9 @@ void* open_screen() {
 
 std::optional<ScreenPoint> read_cursor(void* state) {
     auto& screen = *static_cast<WlrScreen*>(state);
-    if (!pump(screen, 0) || !screen.pointer_output) return std::nullopt;
+    const bool connected = pump(screen, 0);
+    screen.changes_at_read = screen.changes;
+    if (!connected || !screen.pointer_output) return std::nullopt;
     const Output& output = *screen.pointer_output;
     return ScreenPoint{
         output.x + physical_pixel(screen.pointer_x, output.scale_x(), output.pixels_wide),
@@ -223,7 +234,13 @@ std::optional<std::uint32_t> read_pixel(void* state, int x, int y) {
     if (px < 0 || py < 0 || px >= output->pixels_wide || py >= output->pixels_high) {
         return std::nullopt;
     }
-    return copy_pixel(screen, *output, px, py);
+    const auto pixel = copy_pixel(screen, *output, px, py);
+    if (pixel) {
+        note_read(screen, *output, {px, py, 1, 1});
+    } else {
+        put_off_read(screen);
+    }
+    return pixel;
 }
 
 // The pixels around the pointer's, from its output, by one screen copy.
@@ -239,12 +256,17 @@ bool read_block(void* state, int x, int y, PixelBlock& block) {
     const int right = std::min(px + loupe_reach + 1, output->pixels_wide);
     const int bottom = std::min(py + loupe_reach + 1, output->pixels_high);
     if (px < 0 || py < 0 || px >= output->pixels_wide || py >= output->pixels_high) return false;
-    return copy_pixels(screen, *output, left, top, right - left, bottom - top,
-                       [&](int column, int row, std::uint32_t pixel) {
-                           const int dx = left + column - px, dy = top + row - py;
-                           block.pixels[static_cast<std::size_t>((dy + loupe_reach) * loupe_cells +
-                                                                 dx + loupe_reach)] = pixel;
-                       });
+    const bool copied =
+        copy_pixels(screen, *output, left, top, right - left, bottom - top,
+                    [&](int column, int row, std::uint32_t pixel) {
+                        const int dx = left + column - px, dy = top + row - py;
+                        block.pixels[static_cast<std::size_t>((dy + loupe_reach) * loupe_cells +
+                                                              dx + loupe_reach)] = pixel;
+                    });
+    // A block that could not be copied is followed by a read of the pixel
+    // alone, which tells the watch.
+    if (copied) note_read(screen, *output, {left, top, right - left, bottom - top});
+    return copied;
 }
 
 bool overlay_has_loupe(void* state) {
@@ -267,6 +289,11 @@ void hide_loupe_on_overlay(void* state) {
     hide_loupe(*static_cast<WlrScreen*>(state));
 }
 
+bool on_readable(void* state) {
+    auto& screen = *static_cast<WlrScreen*>(state);
+    return !pump(screen, 0) || should_wake(screen);
+}
+
 void begin_picking(void* state) {
     auto& screen = *static_cast<WlrScreen*>(state);
     screen.overlay_shown = true;
@@ -275,10 +302,18 @@ void begin_picking(void* state) {
         show_overlay_on(screen, *output);
     // The overlay is up, and the pointer over it, before the first sample.
     wl_display_roundtrip(screen.display);
+    // Without a loop to wake, changes would go unread: read once a frame.
+    if (screen_descriptor_watch && watch_changes(screen)) {
+        screen_descriptor_watch(wl_display_get_fd(screen.display), on_readable, &screen);
+    }
 }
 
 void end_picking(void* state) {
     auto& screen = *static_cast<WlrScreen*>(state);
+    if (screen.tells_changes && screen_descriptor_watch) {
+        screen_descriptor_watch(-1, nullptr, nullptr);
+    }
+    stop_watching_changes(screen);
     screen.overlay_shown = false;
     screen.request = SCREEN_GO_ON;
     screen.pointer_output = nullptr;
@@ -289,6 +324,22 @@ void end_picking(void* state) {
 
 void single_pick(void* state) {
     static_cast<WlrScreen*>(state)->single_pick = true;
+}
+
+bool tells_changes(void* state) {
+    return static_cast<WlrScreen*>(state)->tells_changes;
+}
+
+int wait_ms(void* state, int idle_ms, double frame_ms) {
+    return wait_for_change_ms(*static_cast<WlrScreen*>(state), idle_ms, frame_ms);
+}
+
+bool changed(void* state) {
+    return change_waiting(*static_cast<WlrScreen*>(state));
+}
+
+void read_later(void* state) {
+    put_off_read(*static_cast<WlrScreen*>(state));
 }
 
 ScreenRequest pending_request(void* state) {
@@ -312,6 +363,7 @@ const ScreenBackend wlroots_screen_backend = {
     .end_picking = wlroots::end_picking,
     .request = wlroots::pending_request,
     .single_pick = wlroots::single_pick,
+    .changes = {wlroots::tells_changes, wlroots::wait_ms, wlroots::changed, wlroots::read_later},
     .loupe = {wlroots::overlay_has_loupe, wlroots::show_loupe_on_overlay,
               wlroots::move_loupe_on_overlay, wlroots::loupe_on_overlay_in_the_way,
               wlroots::hide_loupe_on_overlay},

@@ -13,6 +13,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "picking/read_pacer.h"
 #include "picking/screen.h"
 #include "picking/wlroots/output_pixels.h"
 #include "ui/loupe.h"
@@ -34,7 +35,8 @@ struct Output {
     std::uint32_t name = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdg_output = nullptr;
-    int pixels_wide = 0, pixels_high = 0;     // the current mode
+    int pixels_wide = 0, pixels_high = 0;  // the current mode
+    std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
     int x = 0, y = 0, width = 0, height = 0;  // logical, in the desktop layout
     // The overlay while picking.
     wl_surface* surface = nullptr;
@@ -61,6 +63,7 @@ struct WlrScreen {
     wl_seat* seat = nullptr;
     zwlr_layer_shell_v1* layer_shell = nullptr;
     zwlr_screencopy_manager_v1* screencopy = nullptr;
+    std::uint32_t screencopy_version = 0;
     zxdg_output_manager_v1* xdg_output_manager = nullptr;
     std::vector<std::unique_ptr<Output>> outputs;
 
@@ -92,6 +95,24 @@ struct WlrScreen {
 
     bool overlay_shown = false;
     ScreenRequest request = SCREEN_GO_ON;
+    // While picking, where the compositor copies on change (the screen
+    // copy's version 2), the screen is read only after a change: the
+    // pointer's motion over the overlay, or damage the watch reports
+    // around the pixels last read. The watch is a copy of those pixels
+    // made only once the output has changed.
+    bool tells_changes = false;
+    bool pending = true;
+    // Changes counted as they come, and the count when the pointer was
+    // last read: one that comes while a read is being made is not lost.
+    std::uint64_t changes = 0, changes_at_read = 0;
+    bool holding = false;  // waiting for the pacer: a change ends no wait
+    ReadPacer pacer;
+    struct Watch {
+        zwlr_screencopy_frame_v1* frame = nullptr;
+        wl_buffer* buffer = nullptr;
+        Output* output = nullptr;
+        ScreenRect read{};  // the pixels last read, physical, on `output`
+    } watch;
     // A single pick from the command line: the overlay takes its keys.
     bool single_pick = false;
     // Where the compositor offers one, a pointer of the program's own, for
@@ -156,6 +177,24 @@ std::optional<std::uint32_t> copy_pixel(WlrScreen& screen, Output& output, int p
 void forget_whole_copies(WlrScreen& screen);
 bool copy_pixels(WlrScreen& screen, Output& output, int px, int py, int columns, int rows,
                  const std::function<void(int column, int row, std::uint32_t pixel)>& take);
+
+// What tells the reader of changes while picking (changes.cpp).
+// Something changed that a read could show.
+void mark_change(WlrScreen& screen);
+bool watch_changes(WlrScreen& screen);
+void stop_watching_changes(WlrScreen& screen);
+// A read of `area` (physical pixels of `output`) was made: the watch goes
+// over it until something there changes.
+void note_read(WlrScreen& screen, Output& output, ScreenRect area);
+// Nothing was read, but a read is owed a frame from now.
+void put_off_read(WlrScreen& screen);
+// Whether a change waits to be read (and may be, by the pacer's leave).
+bool change_waiting(WlrScreen& screen);
+// How long the pass may wait (screen.h's screen_wait_ms).
+int wait_for_change_ms(WlrScreen& screen, int idle_ms, double frame_ms);
+// The wait is over: a change came that the pacer lets be read now, or the
+// overlay asks to end picking.
+bool should_wake(const WlrScreen& screen);
 
 // The loupe beside the pointer (loupe.cpp). Whether it can be shown at all:
 // the compositor must let a surface be scaled to whole pixels.
