@@ -43,9 +43,12 @@ bool watch_changes(xcb_connection_t* connection, xcb_window_t root, XcbChanges& 
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
     if (!xinput || !xinput->present || !damage || !damage->present) return false;
+    // From 2.1 on, raw motion comes whatever grabs the pointer: a pick's own,
+    // or another program's drag. A 2.0 client is told nothing meanwhile.
     auto* version = xcb_input_xi_query_version_reply(
-        connection, xcb_input_xi_query_version(connection, 2, 0), nullptr);
-    const bool xi2 = version && version->major_version >= 2;
+        connection, xcb_input_xi_query_version(connection, 2, 2), nullptr);
+    const bool xi2 = version && (version->major_version > 2 ||
+                                 (version->major_version == 2 && version->minor_version >= 1));
     std::free(version);
     auto* damage_version = xcb_damage_query_version_reply(
         connection, xcb_damage_query_version(connection, 1, 1), nullptr);

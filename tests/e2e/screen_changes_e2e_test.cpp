@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/tintora_driver.h"
 #include "support/x_record.h"
@@ -137,6 +139,40 @@ TEST_P(ScreenChanges, NothingIsReadWhileNothingChangesUnderThePointer) {
     EXPECT_TRUE(app.swatch_becomes(nth_colour(2)));
     EXPECT_TRUE(
         waited_for("the change under the pointer to be read", [&] { return reads.count() > 0; }));
+}
+
+// Another program holding the pointer (a drag, or the grab of a pick from
+// the command line) keeps no motion from the reader: a sweep is read as it
+// goes, far more often than the 100 ms tick alone would.
+TEST_P(ScreenChanges, MotionIsFollowedWhileAnotherProgramHoldsThePointer) {
+    Tintora app(session);
+    app.click(spot::pick_button[0], spot::pick_button[1]);
+    session.xdotool("mousemove 100 500");
+    ASSERT_TRUE(waited_for("the swatch to follow the pointer off the button",
+                           [&] { return app.swatch() == session.pixel(100, 500); }));
+    xcb_connection_t* connection = session.connection();
+    auto* grab = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 0, session.root(), XCB_EVENT_MASK_POINTER_MOTION,
+                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    ASSERT_TRUE(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+    std::free(grab);
+    RequestCounter reads(session.display(), get_image_opcode, own_base(session));
+    ASSERT_TRUE(reads.recording()) << "the X server records no requests";
+    std::vector<std::string> argv = {"xdotool"};
+    for (int step = 0; step < 100; ++step)
+        argv.insert(argv.end(), {"mousemove_relative", "4", "0", "sleep", "0.008"});
+    const auto start = std::chrono::steady_clock::now();
+    Process hand = session.launch(argv);
+    ASSERT_TRUE(hand.wait(60s).has_value()) << "the sweep did not end within 60 s";
+    const double ticks =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 10;
+    EXPECT_GT(reads.count(), ticks + 5)
+        << "the sweep was read only about as often as the main loop's idle tick";
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_flush(connection);
 }
 
 INSTANTIATE_TEST_SUITE_P(
