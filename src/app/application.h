@@ -17,8 +17,8 @@ Event run_pass(int wait_ms);
 
 // The wait of one pass: 100 ms, and while picking the display's frame
 // interval, so the swatch follows the cursor smoothly; or, where the screen
-// reader is told of every change, 100 ms while nothing changes and at most
-// a frame after a change.
+// reader is told of every change, 100 ms while nothing changes and, after
+// a change, no longer than the pace of reads allows.
 int pass_wait_ms();
 
 // Releases the screen, the window and the toolkit, in that order.

@@ -74,8 +74,9 @@ void screen_end_picking(ScreenDc* screen);
 // pointer over a still screen costs no read at all.
 bool screen_tells_changes(ScreenDc* screen);
 // For such a reader, how long a pass may wait: `idle_ms` while nothing
-// changed, else until a frame (`frame_ms`) has passed since the last read,
-// so that a burst of motion costs no more than a read a frame.
+// changed, else until the change may be read, which is at once unless a
+// burst of changes has used up what a frame (`frame_ms`) allows
+// (read_pacer.h).
 int screen_wait_ms(ScreenDc* screen, int idle_ms, double frame_ms);
 // For such a reader, whether a read now could differ from the last one.
 bool screen_changed(ScreenDc* screen);

@@ -3,7 +3,7 @@
 // around the pointer, from DAMAGE on the root window (which takes in what
 // every window over it draws). Both come on the reader's own connection,
 // whose descriptor the main loop's wait watches while picking. Where the
-// server offers either extension not, the reader is read once a frame.
+// server lacks either extension, the reader is read once a frame.
 #pragma once
 
 #include <cstdint>
