@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "color/color_state.h"
 #include "cpu_time.h"
 #include "picking/picking.h"
+#include "support/solid_window.h"
 #include "support/x_record.h"
 #include "support/x_session.h"
 
@@ -53,16 +55,7 @@ class Beside {
   public:
     Beside(const std::string& display, bool moving, bool repainting)
         : connection_(xcb_connect(display.c_str(), nullptr)) {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        if (repainting) {
-            window_ = xcb_generate_id(connection_);
-            const std::uint32_t values[] = {0, 1};
-            xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, 600, 400, 100, 100,
-                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-            xcb_map_window(connection_, window_);
-        }
-        xcb_flush(connection_);
+        if (repainting) window_ = std::make_unique<SolidWindow>(connection_, 600, 400, 100);
         if (moving || repainting) {
             thread_ = std::thread([this, moving] { run(moving); });
         }
@@ -70,6 +63,7 @@ class Beside {
     ~Beside() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
+        window_.reset();
         xcb_disconnect(connection_);
     }
 
@@ -98,8 +92,7 @@ class Beside {
                 key = pattern(column_, row);
             } else {
                 key = 0x400000u | std::uint32_t(step & 0xFFFF);
-                xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXEL, &key);
-                xcb_clear_area(connection_, 0, window_, 0, 0, 0, 0);
+                window_->paint(key);
             }
             xcb_flush(connection_);
             std::lock_guard lock(mutex_);
@@ -108,8 +101,7 @@ class Beside {
     }
 
     xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    xcb_window_t window_ = 0;
+    std::unique_ptr<SolidWindow> window_;
     int column_ = first_column;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -1,7 +1,5 @@
 #include "picking/xcb_changes.h"
 
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 
 #include <xcb/damage.h>
@@ -10,12 +8,6 @@
 #include "ui/loupe.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double now_ms() {
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
 
 // Whether a damaged rectangle meets what the last read covered, with a
 // pixel of slack for the loupe stepping aside from it.
@@ -38,7 +30,7 @@ void select_raw_motion(xcb_connection_t* connection, xcb_window_t root, bool on)
 
 bool watch_changes(xcb_connection_t* connection, xcb_window_t root, XcbChanges& changes) {
     changes.pending = true;
-    changes.holding = false;
+    changes.pacer.holding = false;
     if (changes.watching) return true;
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection, &xcb_damage_id);
@@ -92,19 +84,13 @@ bool take_change_events(xcb_connection_t* connection, XcbChanges& changes) {
         std::free(event);
     }
     // A broken connection ends the wait: the pass finds out.
-    return (changes.pending && !changes.holding) || xcb_connection_has_error(connection);
+    return (changes.pending && !changes.pacer.holding) || xcb_connection_has_error(connection);
 }
 
 int wait_for_change_ms(xcb_connection_t* connection, XcbChanges& changes, int idle_ms,
                        double frame_ms) {
-    changes.pacer.frame_ms = frame_ms;
     take_change_events(connection, changes);
-    changes.holding = false;
-    if (!changes.pending) return idle_ms;
-    const double left = pacer_wait_ms(changes.pacer, now_ms());
-    if (left <= 0) return 0;
-    changes.holding = true;
-    return static_cast<int>(std::ceil(left));
+    return pacer_pass_wait_ms(changes.pacer, changes.pending, idle_ms, frame_ms, pacer_clock_ms());
 }
 
 bool changed_since_read(xcb_connection_t* connection, xcb_window_t root, XcbChanges& changes) {
@@ -121,17 +107,17 @@ bool changed_since_read(xcb_connection_t* connection, xcb_window_t root, XcbChan
     }
     // In a burst the change waits: the pass's wait ends when the pacer
     // lets it be read.
-    return changes.pending && pacer_wait_ms(changes.pacer, now_ms()) <= 0;
+    return changes.pending && pacer_wait_ms(changes.pacer, pacer_clock_ms()) <= 0;
 }
 
 void note_read(XcbChanges& changes, int x, int y) {
     changes.pending = false;
     changes.read_x = x;
     changes.read_y = y;
-    pacer_spend(changes.pacer, now_ms());
+    pacer_spend(changes.pacer, pacer_clock_ms());
 }
 
 void put_off_read(XcbChanges& changes) {
     changes.pending = true;
-    pacer_hold(changes.pacer, now_ms());
+    pacer_hold(changes.pacer, pacer_clock_ms());
 }

@@ -20,10 +20,8 @@ struct XcbChanges {
     // A change seen since the last read, and the area that read covered.
     bool pending = true;
     int read_x = 0, read_y = 0;
-    // While the pass waits for the pacer, a change does not end the wait:
-    // a burst of motion costs no more than a read a frame.
+    // A burst of motion costs no more than a read a frame.
     ReadPacer pacer;
-    bool holding = false;
 };
 
 // Starts and stops telling of changes; false when the server lacks either

@@ -12,49 +12,12 @@
 #include <vector>
 
 #include "e2e/tintora_driver.h"
+#include "support/solid_window.h"
 #include "support/x_record.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// A plain window of one colour, drawn by the X server from its background:
-// each repaint is one cleared area, as a playing video's is one put image.
-class Painter {
-  public:
-    Painter(const XSession& session, int x, int y, int side) : session_(session) {
-        xcb_connection_t* connection = session.connection();
-        window_ = xcb_generate_id(connection);
-        const std::uint32_t values[] = {0, 1};
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, session.root(),
-                          static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                          static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(connection, window_);
-        xcb_flush(connection);
-    }
-    ~Painter() {
-        xcb_destroy_window(session_.connection(), window_);
-        xcb_flush(session_.connection());
-    }
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
-
-    // The screen is 24 bits deep, red in the high byte.
-    void paint(Rgb color) const {
-        xcb_connection_t* connection = session_.connection();
-        const std::uint32_t pixel = std::uint32_t(color.red) << 16 |
-                                    std::uint32_t(color.green) << 8 | std::uint32_t(color.blue);
-        xcb_change_window_attributes(connection, window_, XCB_CW_BACK_PIXEL, &pixel);
-        xcb_clear_area(connection, 0, window_, 0, 0, 0, 0);
-        xcb_flush(connection);
-    }
-
-  private:
-    const XSession& session_;
-    xcb_window_t window_ = 0;
-};
 
 // The n-th colour of a run where each differs from the one before, and none
 // is grey, black or white.
@@ -83,7 +46,7 @@ class ScreenChanges : public ::testing::TestWithParam<Desktop> {
 
 TEST_P(ScreenChanges, AWindowRepaintingUnderARestingPointerIsFollowed) {
     Tintora app(session);
-    Painter painter(session, 600, 400, 120);
+    SolidWindow painter(session.connection(), 600, 400, 120);
     painter.paint(nth_colour(0));
     app.click(spot::pick_button[0], spot::pick_button[1]);
     session.xdotool("mousemove 660 460");
@@ -97,8 +60,8 @@ TEST_P(ScreenChanges, AWindowRepaintingUnderARestingPointerIsFollowed) {
 
 TEST_P(ScreenChanges, NothingIsReadWhileNothingChangesUnderThePointer) {
     Tintora app(session);
-    Painter under(session, 600, 400, 120);
-    Painter elsewhere(session, 100, 500, 120);
+    SolidWindow under(session.connection(), 600, 400, 120);
+    SolidWindow elsewhere(session.connection(), 100, 500, 120);
     under.paint(nth_colour(0));
     elsewhere.paint(nth_colour(1));
     app.click(spot::pick_button[0], spot::pick_button[1]);

@@ -57,4 +57,16 @@ TEST(ReadPacer, AClockThatStepsBackSpendsNoMore) {
     EXPECT_GT(pacer_wait_ms(pacer, 50), 0);
 }
 
+TEST(ReadPacer, APassWaitsIdlyWithoutAChangeAndHoldsInABurst) {
+    ReadPacer pacer;
+    EXPECT_EQ(pacer_pass_wait_ms(pacer, false, 100, frame, 0), 100);
+    EXPECT_FALSE(pacer.holding);
+    EXPECT_EQ(pacer_pass_wait_ms(pacer, true, 100, frame, 0), 0);
+    pacer_spend(pacer, 0);
+    pacer_spend(pacer, 0);
+    // Both reads spent: the change waits a frame, rounded up, and holds.
+    EXPECT_EQ(pacer_pass_wait_ms(pacer, true, 100, frame, 0), 17);
+    EXPECT_TRUE(pacer.holding);
+}
+
 }  // namespace

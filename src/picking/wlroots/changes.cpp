@@ -6,7 +6,6 @@
 // since, in the output's own pixels). A change elsewhere wakes the loop
 // but reads nothing, and the watch goes on; a change that meets the pixels
 // makes the next pass read them.
-#include <chrono>
 
 #include "picking/screen.h"
 #include "picking/wlroots/output_pixels.h"
@@ -19,11 +18,6 @@ namespace {
 // The watch's copy goes in the second half of the scratch; reads use the
 // first.
 constexpr int watch_offset = scratch_size / 2;
-
-double now_ms() {
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-}
 
 void end_watch(WlrScreen& screen) {
     WlrScreen::Watch& watch = screen.watch;
@@ -126,7 +120,7 @@ void mark_change(WlrScreen& screen) {
 
 bool watch_changes(WlrScreen& screen) {
     screen.pending = true;
-    screen.holding = false;
+    screen.pacer.holding = false;
     screen.tells_changes = screen.screencopy_version >= 2 && screen.scratch_pool;
     return screen.tells_changes;
 }
@@ -140,7 +134,7 @@ void stop_watching_changes(WlrScreen& screen) {
 void note_read(WlrScreen& screen, Output& output, ScreenRect area) {
     if (!screen.tells_changes) return;
     screen.pending = screen.changes != screen.changes_at_read;
-    pacer_spend(screen.pacer, now_ms());
+    pacer_spend(screen.pacer, pacer_clock_ms());
     screen.watch.output = &output;
     screen.watch.read = area;
     arm_watch(screen);
@@ -150,28 +144,23 @@ void put_off_read(WlrScreen& screen) {
     if (!screen.tells_changes) return;
     screen.pending = true;
     end_watch(screen);
-    pacer_hold(screen.pacer, now_ms());
+    pacer_hold(screen.pacer, pacer_clock_ms());
 }
 
 bool change_waiting(WlrScreen& screen) {
     pump(screen, 0);
-    return screen.pending && pacer_wait_ms(screen.pacer, now_ms()) <= 0;
+    return screen.pending && pacer_wait_ms(screen.pacer, pacer_clock_ms()) <= 0;
 }
 
 int wait_for_change_ms(WlrScreen& screen, int idle_ms, double frame_ms) {
-    screen.pacer.frame_ms = frame_ms;
     pump(screen, 0);
-    screen.holding = false;
-    if (screen.request != SCREEN_GO_ON) return 0;
-    if (!screen.pending) return idle_ms;
-    const double left = pacer_wait_ms(screen.pacer, now_ms());
-    if (left <= 0) return 0;
-    screen.holding = true;
-    return static_cast<int>(left + 0.999);
+    const int wait =
+        pacer_pass_wait_ms(screen.pacer, screen.pending, idle_ms, frame_ms, pacer_clock_ms());
+    return screen.request != SCREEN_GO_ON ? 0 : wait;
 }
 
 bool should_wake(const WlrScreen& screen) {
-    return screen.request != SCREEN_GO_ON || (screen.pending && !screen.holding);
+    return screen.request != SCREEN_GO_ON || (screen.pending && !screen.pacer.holding);
 }
 
 }  // namespace wlroots

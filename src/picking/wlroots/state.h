@@ -105,7 +105,6 @@ struct WlrScreen {
     // Changes counted as they come, and the count when the pointer was
     // last read: one that comes while a read is being made is not lost.
     std::uint64_t changes = 0, changes_at_read = 0;
-    bool holding = false;  // waiting for the pacer: a change ends no wait
     ReadPacer pacer;
     struct Watch {
         zwlr_screencopy_frame_v1* frame = nullptr;
